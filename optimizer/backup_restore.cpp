@@ -1,0 +1,44 @@
+#include "optimizer/backup_restore.h"
+
+#include <utility>
+
+#include "platform/platform.h"
+
+namespace zephrix {
+
+std::string BackupFilePath(const std::string& preferenceFilePath) {
+    const std::size_t dot = preferenceFilePath.rfind('.');
+    if (dot == std::string::npos) return preferenceFilePath + ".def";
+    return preferenceFilePath.substr(0, dot + 1) + "def";
+}
+
+BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure) {
+    const std::string backup = BackupFilePath(path);
+    if (!platform::LookUpEntry(backup, platform::kNormal).empty()) {
+        const int answer = ask ? ask(kOverwriteBackupQuestion, kMbYesNo | kMbIconQuestion, {}) : kIdNo;
+        if (answer != kIdYes) return BackupResult::Declined;
+    }
+    std::string reason;
+    if (!platform::ReplaceFileWithCopy(path, backup, &reason)) {
+        Report(failure, "Could not back up the preference file", path + " -> " + backup, std::move(reason));
+        return BackupResult::Failed;
+    }
+    return BackupResult::Copied;
+}
+
+bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure) {
+    const std::string backup = BackupFilePath(path);
+    if (platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty()) {
+        Report(failure, "Could not restore the preference file", path, "the preference file does not exist");
+        return false;
+    }
+    std::string reason;
+    if (!platform::ReplaceFileWithCopy(backup, path, &reason)) {
+        Report(failure, "Could not restore the preference file", backup + " -> " + path, std::move(reason));
+        return false;
+    }
+    if (show) show(kRestoredMessage, kMbOk, {});
+    return true;
+}
+
+}  // namespace zephrix

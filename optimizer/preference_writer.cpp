@@ -1,0 +1,125 @@
+#include "optimizer/preference_writer.h"
+
+#include <array>
+#include <utility>
+
+#include "optimizer/pending_messages.h"
+#include "optimizer/profile_locator.h"
+#include "platform/platform.h"
+
+namespace zephrix {
+namespace {
+
+struct Preference {
+    const char* name;
+    const char* value;
+};
+
+constexpr std::array<Preference, 11> kFastBlock = {{
+    {"content.interrupt.parsing", "true"},
+    {"content.max.tokenizing.time", "2250000"},
+    {"content.notify.interval", "750000"},
+    {"content.notify.ontimer", "true"},
+    {"content.switch.threshold", "750000"},
+    {"nglayout.initialpaint.delay", "0"},
+    {"network.http.max-connections", "48"},
+    {"network.http.max-connections-per-server", "16"},
+    {"network.http.max-persistent-connections-per-proxy", "16"},
+    {"network.http.max-persistent-connections-per-server", "8"},
+    {"browser.cache.memory.capacity", "65536"},
+}};
+
+constexpr std::array<Preference, 10> kMediumBlock = {{
+    {"content.max.tokenizing.time", "2250000"},
+    {"content.notify.interval", "750000"},
+    {"content.notify.ontimer", "true"},
+    {"content.switch.threshold", "750000"},
+    {"network.http.max-connections", "48"},
+    {"network.http.max-connections-per-server", "16"},
+    {"network.http.max-persistent-connections-per-proxy", "16"},
+    {"network.http.max-persistent-connections-per-server", "8"},
+    {"nglayout.initialpaint.delay", "0"},
+    {"browser.cache.memory.capacity", "65536"},
+}};
+
+constexpr std::array<Preference, 12> kSlowBlock = {{
+    {"content.interrupt.parsing", "true"},
+    {"content.max.tokenizing.time", "3000000"},
+    {"content.maxtextrun", "8191"},
+    {"content.notify.interval", "750000"},
+    {"content.notify.ontimer", "true"},
+    {"content.switch.threshold", "750000"},
+    {"network.http.max-connections", "32"},
+    {"network.http.max-connections-per-server", "8"},
+    {"network.http.max-persistent-connections-per-proxy", "8"},
+    {"network.http.max-persistent-connections-per-server", "4"},
+    {"nglayout.initialpaint.delay", "0"},
+    {"browser.cache.memory.capacity", "65536"},
+}};
+
+template <std::size_t N>
+std::string Block(const std::array<Preference, N>& lines) {
+    std::string text;
+    for (const Preference& line : lines) text += PreferenceLine(line.name, line.value);
+    return text;
+}
+
+bool WriteProfile(SpeedMode mode, const std::string& path, Failure* failure) {
+    std::string reason;
+    if (!platform::ReplaceFileWithBytes(path, ComposePreferenceFile(mode), &reason)) {
+        Report(failure, "Could not write the preference file", path, std::move(reason));
+        return false;
+    }
+    ProcessPendingMessages();
+    return true;
+}
+
+}  // namespace
+
+std::string PreferenceLine(const std::string& name, const std::string& value) {
+    return "user_pref(\"" + name + "\", " + value + ");\r\n";
+}
+
+std::string SpeedProfileBlock(SpeedMode mode) {
+    switch (mode) {
+        case kFast: return Block(kFastBlock);
+        case kMedium: return Block(kMediumBlock);
+        case kSlow: return Block(kSlowBlock);
+        default: return {};
+    }
+}
+
+std::string SpeedModeMarker(SpeedMode mode) {
+    return "user_pref(\"didezuv.zephrix.speedmode\", " + std::to_string(mode) + ");";
+}
+
+std::string ComposePreferenceFile(SpeedMode mode) {
+    return SpeedProfileBlock(mode) + miscTweakBlock + SpeedModeMarker(mode);
+}
+
+bool WriteFastProfile(std::string path, Failure* failure) { return WriteProfile(kFast, path, failure); }
+bool WriteMediumProfile(std::string path, Failure* failure) { return WriteProfile(kMedium, path, failure); }
+bool WriteSlowProfile(std::string path, Failure* failure) { return WriteProfile(kSlow, path, failure); }
+
+bool ApplySpeedMode(std::int32_t mode, Failure* failure) {
+    // The profile is located anew for every write, also for a mode that is
+    // then refused.
+    const std::string profile = GetDefaultProfilePath();
+    const std::string path = PreferenceFilePathFor(profile);
+    if (mode < kFast || mode > kSlow) {
+        Report(failure, "Unknown speed mode " + std::to_string(mode), {}, "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
+        return false;
+    }
+    if (profile.empty()) {
+        // Never a preference file in the Didezuv folder itself.
+        Report(failure, "Could not write the preference file", path, MissingProfileReason());
+        return false;
+    }
+    switch (mode) {
+        case kFast: return WriteFastProfile(path, failure);
+        case kMedium: return WriteMediumProfile(path, failure);
+        default: return WriteSlowProfile(path, failure);
+    }
+}
+
+}  // namespace zephrix

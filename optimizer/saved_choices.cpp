@@ -1,0 +1,36 @@
+#include "optimizer/saved_choices.h"
+
+#include <algorithm>
+
+#include "optimizer/saved_state_reader.h"
+
+namespace zephrix {
+
+SpeedMode UsableSpeedMode(std::int16_t savedMode) {
+    return (savedMode >= kFast && savedMode <= kSlow) ? savedMode : kFast;
+}
+
+std::int32_t ClampMenuDelay(std::int32_t delay) { return std::clamp(delay, kMinMenuDelay, kMaxMenuDelay); }
+
+Choices LoadSavedChoices(const std::string& path) {
+    Choices choices = DesignTimeChoices();
+    choices.speedMode = UsableSpeedMode(ReadSpeedMode(path));
+    const std::string code = ReadTweakStateCode(path);
+    if (code.empty()) return choices;
+    const DecodedTweaks decoded = DecodeTweakStateCode(code);
+    for (int k = 0; k < kTweakCount && k < decoded.count; ++k) {
+        choices.checkStates[static_cast<std::size_t>(k)] = decoded.selection.checkStates[static_cast<std::size_t>(k)];
+    }
+    if (decoded.count == kTweakCount + 1) {
+        choices.clickOnly = decoded.selection.clickOnly;
+        if (!choices.clickOnly) choices.sliderValue = ClampMenuDelay(decoded.selection.menuDelay);
+    }
+    return choices;
+}
+
+std::string SelectionText(const Choices& choices) {
+    return BuildTweakValuesText(choices.checkStates) +
+           BuildMenuDelayText(choices.clickOnly ? kClickOnlyDelay : choices.sliderValue);
+}
+
+}  // namespace zephrix

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "optimizer/tweak_selection.h"
+
+namespace zephrix {
+
+// The slider's range for the automatic menu delay, in milliseconds.
+inline constexpr std::int32_t kMinMenuDelay = 0;
+inline constexpr std::int32_t kMaxMenuDelay = 1200;
+
+// Everything the window shows: the speed mode, the six boxes, the menu
+// opening and the slider's value (kept also while menus open on click).
+struct Choices {
+    SpeedMode speedMode = kFast;
+    CheckStates checkStates{kUnchecked, kUnchecked, kChecked, kChecked, kUnchecked, kUnchecked};
+    bool clickOnly = true;
+    std::int32_t sliderValue = 0;
+    friend bool operator==(const Choices&, const Choices&) = default;
+};
+
+// The window's design-time state: Fast, boxes 2 and 3 checked, click-only,
+// slider at 0.
+inline Choices DesignTimeChoices() { return Choices{}; }
+
+// A saved speed mode outside 0 to 2 (a hand-edited file) counts as Fast.
+SpeedMode UsableSpeedMode(std::int16_t savedMode);
+
+// A delay outside the slider's range is clamped to it.
+std::int32_t ClampMenuDelay(std::int32_t delay);
+
+// The choices the window shows at start for the preference file at `path`:
+// the design-time state, the saved speed mode, then every item of the saved
+// state code that decodes.
+Choices LoadSavedChoices(const std::string& path);
+
+// The seven-field selection text of the choices ("true:false:...:65000").
+std::string SelectionText(const Choices& choices);
+
+}  // namespace zephrix

@@ -1,0 +1,93 @@
+#include "optimizer/saved_state_reader.h"
+
+#include <charconv>
+#include <limits>
+#include <utility>
+#include <vector>
+
+#include "optimizer/pending_messages.h"
+#include "platform/platform.h"
+
+namespace zephrix {
+namespace {
+
+bool ReadPreferenceFile(const std::string& path, std::string& content, Failure* failure) {
+    std::string reason;
+    if (!platform::ReadWholeFile(path, content, &reason)) {
+        Report(failure, "Could not read the preference file", path, std::move(reason));
+        return false;
+    }
+    return true;
+}
+
+// A plain decimal integer with an optional minus sign, nothing around it.
+template <typename Integer>
+bool ParseInteger(std::string_view text, Integer& value) {
+    if (text.empty() || text.front() == '+') return false;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    return error == std::errc() && stop == end;
+}
+
+}  // namespace
+
+std::string FindMarkerValue(std::string_view content, std::string_view key, std::size_t length) {
+    const std::size_t position = content.rfind(key);
+    if (position == std::string_view::npos) return {};
+    // Skip the closing double quote, the comma and the space after the name.
+    const std::size_t start = position + key.size() + 3;
+    if (start >= content.size()) return {};
+    return std::string(content.substr(start, length));
+}
+
+std::int16_t ReadSpeedMode(std::string path, Failure* failure) {
+    std::string content;
+    if (!ReadPreferenceFile(path, content, failure)) return 0;
+    const std::size_t position = content.rfind(kSpeedModeKey);
+    if (position != std::string::npos) {
+        const std::string digit = FindMarkerValue(content, kSpeedModeKey, 1);
+        if (digit.empty() || digit[0] < '0' || digit[0] > '9') {
+            Report(failure, "The speed-mode marker holds no digit", path, {});
+            return 0;
+        }
+        ProcessPendingMessages();
+        return static_cast<std::int16_t>(digit[0] - '0');
+    }
+    ProcessPendingMessages();
+    return 0;
+}
+
+std::string ReadTweakStateCode(std::string path, Failure* failure) {
+    std::string content;
+    if (!ReadPreferenceFile(path, content, failure)) return {};
+    std::string code = FindMarkerValue(content, kTweakMarkerKey, kTweakStateCodeLength);
+    ProcessPendingMessages();
+    return code;
+}
+
+DecodedTweaks DecodeTweakStateCode(std::string_view code) {
+    DecodedTweaks decoded;
+    const std::vector<std::string_view> fields = SplitFields(code);
+    for (int item = 0; item < kTweakCount; ++item) {
+        if (static_cast<std::size_t>(item) >= fields.size()) return decoded;
+        std::int16_t value = 0;
+        if (!ParseInteger(fields[static_cast<std::size_t>(item)], value)) return decoded;
+        // Rows 0 and 3 are inverted: their "0" means the box was checked.
+        if (item == 0 || item == 3) value = static_cast<std::int16_t>(value ^ 1);
+        if (value < kUnchecked || value > kGrayed) return decoded;
+        decoded.selection.checkStates[static_cast<std::size_t>(item)] = value;
+        decoded.count = item + 1;
+    }
+    if (fields.size() <= static_cast<std::size_t>(kTweakCount)) return decoded;
+    const std::string_view field = fields[kTweakCount];
+    std::size_t zeros = 0;
+    while (zeros < field.size() && field[zeros] == '0') ++zeros;
+    std::int32_t delay = 0;
+    if (zeros != 5 && !ParseInteger(field.substr(zeros), delay)) return decoded;
+    decoded.selection.clickOnly = delay == kClickOnlyDelay;
+    decoded.selection.menuDelay = decoded.selection.clickOnly ? 0 : delay;
+    decoded.count = kTweakCount + 1;
+    return decoded;
+}
+
+}  // namespace zephrix

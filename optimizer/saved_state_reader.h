@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "optimizer/tweak_selection.h"
+#include "platform/failure.h"
+
+namespace zephrix {
+
+inline constexpr std::string_view kSpeedModeKey = "didezuv.zephrix.speedmode";
+inline constexpr std::string_view kTweakMarkerKey = "didezuv.zephrix.misctweak";
+inline constexpr std::size_t kTweakStateCodeLength = 17;
+
+// The digit after the last speed-mode marker in the preference file, 0 to 9;
+// 0 when the file or the marker is missing or the character is no digit.
+std::int16_t ReadSpeedMode(std::string path, Failure* failure = nullptr);
+
+// The (up to) 17 characters after the last tweak marker; empty when the file
+// or the marker is missing.
+std::string ReadTweakStateCode(std::string path, Failure* failure = nullptr);
+
+// The same look-ups over a file's content, without touching any file.
+std::string FindMarkerValue(std::string_view content, std::string_view key, std::size_t length);
+
+// A decoded state code: `count` leading items (0 to 7) carry a value. Items 0
+// to 5 are the check states, item 6 the menu opening with the delay.
+struct DecodedTweaks {
+    TweakSelection selection;
+    int count = 0;
+};
+
+DecodedTweaks DecodeTweakStateCode(std::string_view code);
+
+}  // namespace zephrix

@@ -1,0 +1,110 @@
+#pragma once
+
+// The operating-system services the core needs. One source file per system
+// implements them (platform_posix.cpp, platform_win32.cpp); nothing else in the
+// core includes a system header.
+//
+// Texts are UTF-8 in memory; on Windows the implementation converts paths to
+// wide text for every system call, so paths outside the ANSI code page work.
+// File contents are handled as raw bytes.
+
+#include <string>
+#include <string_view>
+
+namespace zephrix::platform {
+
+// The separator between the pieces of a path on this system.
+#ifdef _WIN32
+inline constexpr char kSeparator = '\\';
+#else
+inline constexpr char kSeparator = '/';
+#endif
+
+// File attributes, as the look-up masks and attribute settings use them.
+enum Attribute : unsigned {
+    kNormal = 0,
+    kReadOnly = 1,
+    kHidden = 2,
+    kSystem = 4,
+    kDirectory = 16,
+    kArchive = 32,
+};
+
+// The value of an environment variable whose name matches `name` ignoring the
+// letter case; empty when unset.
+std::string GetEnvironmentValue(std::string_view name);
+
+// The folder that holds Didezuv's profiles.ini on this system, without a
+// trailing separator. Windows: the "appdata" value followed by
+// "\Mozilla\Didezuv". Elsewhere: "$APPDATA/Mozilla/Didezuv" when a non-empty
+// variable named "appdata" (any case) is set, else "$HOME/.mozilla/didezuv".
+std::string DidezuvFolder();
+
+// Looks up one entry by its exact path. Returns the entry's file name, or an
+// empty text when there is none that the mask admits: hidden and system
+// entries need kHidden/kSystem in the mask, folders need kDirectory.
+std::string LookUpEntry(const std::string& path, unsigned mask);
+
+// True when `path` names an existing folder.
+bool IsDirectory(const std::string& path);
+
+// Sets the file's attributes (kNormal clears read-only, hidden, system and
+// archive). Where the system has no such attribute it is ignored; read-only
+// maps to the file's write permission on POSIX systems.
+bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason);
+
+// Reads a whole file. Fails on a missing file or a folder.
+bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason);
+
+// Replaces `target` with a file holding exactly `bytes`, atomically: the bytes
+// go to a new temporary file in the same folder, are flushed to the disk, and
+// the temporary file then takes the target's name in one step (a read-only
+// target is made writable first). On any failure the old target keeps its
+// bytes, no temporary file is left and the result is false.
+bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason);
+
+// The same, with the bytes of the file `source`, which must exist and be
+// readable. The source is never changed.
+bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason);
+
+// Creates (or truncates) a file and writes `bytes` to it, not atomically.
+bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason);
+
+// Deletes a file.
+bool RemoveFile(const std::string& path, std::string* reason);
+
+// The folder of the running executable (no trailing separator, except for a
+// root such as "/" or "C:\") and its file name.
+bool GetExecutableLocation(std::string& folder, std::string& fileName);
+
+// Lets the system draw standard controls in the desktop's visual style
+// (Windows common controls); nothing elsewhere. Never reports a failure.
+void InitCommonControls();
+
+// Hands a web address to the desktop's default browser. The result tells only
+// whether it could be handed over.
+bool OpenWebAddress(const std::string& address);
+
+#ifdef _WIN32
+// The system's private-profile reader (GetPrivateProfileStringW) with a
+// 255-character buffer: at most 254 characters, empty when missing.
+std::string ReadPrivateProfileValue(const std::string& section, const std::string& key, const std::string& iniPath);
+#endif
+
+// The system's text for the last error of the calling thread.
+std::string LastErrorText();
+
+}  // namespace zephrix::platform
+
+// A seam for tests: makes the n-th file-system call from now on fail.
+namespace zephrix::platform::testing {
+
+// Arms the seam: the n-th call (counting from 1) fails; 0 disarms it.
+void FailNthCall(long n);
+// How many file-system calls have been counted since the last FailNthCall.
+long CallsCounted();
+// Called by the implementations before every file-system call. Returns true
+// (and sets *reason) when this call is the one to fail.
+bool ShouldFail(std::string_view operation, std::string* reason);
+
+}  // namespace zephrix::platform::testing

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "optimizer/backup_restore.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+using test::ReadBytes;
+using test::WriteBytes;
+
+// Records every message box and answers with a fixed button.
+struct FakeMessageBox {
+    int answer = kIdYes;
+    struct Shown {
+        std::string text;
+        int style;
+        std::string title;
+    };
+    std::vector<Shown> shown;
+    MessageBoxFunction Function() {
+        return [this](const std::string& text, int style, const std::string& title) {
+            shown.push_back({text, style, title});
+            return answer;
+        };
+    }
+};
+
+TEST(BackupFilePathTest, ReplacesTheExtensionAfterTheLastDot) {
+    EXPECT_EQ(BackupFilePath("/a/Profiles/abcd1234.default/user.js"), "/a/Profiles/abcd1234.default/user.def");
+    EXPECT_EQ(BackupFilePath("C:\\x.y\\user.js"), "C:\\x.y\\user.def");
+}
+
+class BackupRestoreTest : public ::testing::Test {
+protected:
+    AppdataTree tree;
+    test::fs::path userJs = tree.MakeProfile("Profiles/abcd1234.default");
+    test::fs::path userDef = userJs.parent_path() / "user.def";
+    FakeMessageBox box;
+};
+
+TEST_F(BackupRestoreTest, BackupWithoutAnExistingOneCopiesSilently) {
+    WriteBytes(userJs, "current");
+    EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function()), BackupResult::Copied);
+    EXPECT_EQ(ReadBytes(userDef), "current");
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(BackupRestoreTest, AnExistingBackupIsOverwrittenOnlyAfterYes) {
+    WriteBytes(userJs, "current");
+    WriteBytes(userDef, "old backup");
+
+    box.answer = kIdNo;
+    EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function()), BackupResult::Declined);
+    EXPECT_EQ(ReadBytes(userDef), "old backup");
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_EQ(box.shown[0].text, "Backup file is already exist. Do you want to overwrite it?");
+    EXPECT_EQ(box.shown[0].style, 36);
+    EXPECT_EQ(box.shown[0].title, "");
+
+    box.answer = kIdYes;
+    EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function()), BackupResult::Copied);
+    EXPECT_EQ(ReadBytes(userDef), "current");
+}
+
+TEST_F(BackupRestoreTest, AFailedBackupKeepsTheOldOne) {
+    WriteBytes(userDef, "old backup");
+    Failure failure;
+    EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function(), &failure), BackupResult::Failed)
+        << "the preference file is missing";
+    EXPECT_EQ(ReadBytes(userDef), "old backup");
+    EXPECT_EQ(failure.what, "Could not back up the preference file");
+    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.def"});
+}
+
+TEST_F(BackupRestoreTest, RestorePutsTheBackupBackAndSaysSo) {
+    WriteBytes(userJs, "changed");
+    WriteBytes(userDef, "original");
+    ASSERT_EQ(::chmod(userJs.c_str(), 0444), 0);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(RestorePreferenceFile(userJs.string(), box.Function()));
+        EXPECT_EQ(ReadBytes(userJs), "original");
+        EXPECT_EQ(ReadBytes(userDef), "original");
+    }
+    ASSERT_EQ(box.shown.size(), 2u);
+    EXPECT_EQ(box.shown[1].text, "Your settings has been restored successfuly");
+    EXPECT_EQ(box.shown[1].style, 0);
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
+}
+
+TEST_F(BackupRestoreTest, RestoreWithoutABackupKeepsThePreferenceFile) {
+    WriteBytes(userJs, "current");
+    Failure failure;
+    EXPECT_FALSE(RestorePreferenceFile(userJs.string(), box.Function(), &failure));
+    EXPECT_EQ(ReadBytes(userJs), "current");
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_FALSE(failure.reason.empty());
+
+    test::fs::create_directory(userDef);
+    EXPECT_FALSE(RestorePreferenceFile(userJs.string(), box.Function(), &failure)) << "a folder is no backup";
+    EXPECT_EQ(ReadBytes(userJs), "current");
+}
+
+TEST_F(BackupRestoreTest, RestoreWithoutAPreferenceFileDoesNothing) {
+    WriteBytes(userDef, "original");
+    EXPECT_FALSE(RestorePreferenceFile(userJs.string(), box.Function()));
+    EXPECT_FALSE(test::fs::exists(userJs));
+    EXPECT_TRUE(box.shown.empty());
+}
+
+TEST_F(BackupRestoreTest, EveryFailingFileSystemCallKeepsBothFiles) {
+    for (const bool restore : {false, true}) {
+        WriteBytes(userJs, "current");
+        WriteBytes(userDef, "old backup");
+        platform::testing::FailNthCall(0);
+        const long calls = [&] {
+            if (restore) {
+                RestorePreferenceFile(userJs.string(), box.Function());
+            } else {
+                BackupPreferenceFile(userJs.string(), box.Function());
+            }
+            return platform::testing::CallsCounted();
+        }();
+        ASSERT_GT(calls, 3);
+        for (long n = 1; n <= calls; ++n) {
+            WriteBytes(userJs, "current");
+            WriteBytes(userDef, "old backup");
+            platform::testing::FailNthCall(n);
+            Failure failure;
+            const bool ok = restore ? RestorePreferenceFile(userJs.string(), box.Function(), &failure)
+                                    : BackupPreferenceFile(userJs.string(), box.Function(), &failure) ==
+                                          BackupResult::Copied;
+            platform::testing::FailNthCall(0);
+            const std::string expectedJs = ok && restore ? "old backup" : "current";
+            const std::string expectedDef = ok && !restore ? "current" : "old backup";
+            EXPECT_EQ(ReadBytes(userJs), expectedJs) << (restore ? "restore" : "backup") << " call " << n;
+            EXPECT_EQ(ReadBytes(userDef), expectedDef) << (restore ? "restore" : "backup") << " call " << n;
+            if (!ok) {
+                EXPECT_FALSE(failure.Describe().empty());
+            }
+            EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zephrix

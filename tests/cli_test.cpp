@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "cli/zephrix_cli.h"
+#include "optimizer/saved_state_reader.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+using test::ReadBytes;
+using test::WriteBytes;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunTool(std::vector<std::string> arguments, const std::string& input = "", bool interactive = false) {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::Run(arguments, {in, out, err, interactive});
+    return {status, out.str(), err.str()};
+}
+
+TEST(CommandLineTest, OptimizeStartsFromTheSavedChoicesAndAppliesTheOptions) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    Outcome result = RunTool({"optimize"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "Your didezuv has been optimized successfuly\n");
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/fast_design_time.js")));
+
+    result = RunTool({"optimize", "--mode", "medium", "--tweak", "no-blink=on", "--tweak=error-pages=on",
+                      "--tweak", "go-button=on", "--tweak", "ssl-cache=on", "--tweak", "trim-memory=on", "--menu=250"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/medium_all_checked_250.js")));
+
+    // The next run starts from what the last one saved.
+    result = RunTool({"optimize", "--mode", "slow", "--tweak", "autofill=off"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(ReadSpeedMode(userJs.string()), 2);
+    EXPECT_EQ(ReadTweakStateCode(userJs.string()), "0:1:0:0:1:1:00250");
+
+    result = RunTool({"optimize", "--menu", "click"});
+    EXPECT_EQ(ReadTweakStateCode(userJs.string()), "0:1:0:0:1:1:65000");
+}
+
+TEST(CommandLineTest, StatusShowsTheFilesAndTheChoices) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile("Profiles/x.default");
+    ASSERT_EQ(RunTool({"optimize", "--mode", "slow", "--menu", "600"}).status, 0);
+    const Outcome result = RunTool({"status"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Profile:          Profiles/x.default (found)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(userJs.string() + " (found)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("user.def (missing)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("Speed mode:       Slow (analog 57 Kbps modem or slower)"), std::string::npos);
+    EXPECT_NE(result.out.find("[x] autofill"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("[ ] no-blink"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("open automatically after 600 ms"), std::string::npos) << result.out;
+}
+
+TEST(CommandLineTest, UsageErrorsExitWith2AndSayWhatWasWrong) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    WriteBytes(userJs, "keep me");
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{},
+                                               {"frobnicate"},
+                                               {"optimize", "--mode", "warp"},
+                                               {"optimize", "--mode"},
+                                               {"optimize", "--tweak", "nothing=on"},
+                                               {"optimize", "--tweak", "autofill=maybe"},
+                                               {"optimize", "--menu", "1201"},
+                                               {"optimize", "--menu", "-1"},
+                                               {"optimize", "--menu", "65000"},
+                                               {"optimize", "--menu", "12x"},
+                                               {"optimize", "--bogus"},
+                                               {"status", "extra"},
+                                               {"backup", "--no"},
+                                               {"restore", "now"}}) {
+        const Outcome result = RunTool(args);
+        EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(result.err.find("zephrix: "), std::string::npos);
+        EXPECT_NE(result.err.find("Try 'zephrix --help'"), std::string::npos);
+    }
+    EXPECT_EQ(ReadBytes(userJs), "keep me");
+}
+
+TEST(CommandLineTest, FailuresExitWith1AndOneClearLine) {
+    AppdataTree tree;
+    Outcome result = RunTool({"optimize"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("no Didezuv profile was found"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
+
+    tree.MakeProfile();
+    result = RunTool({"restore"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Could not restore the preference file"), std::string::npos) << result.err;
+    result = RunTool({"backup"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("Could not back up the preference file"), std::string::npos) << result.err;
+}
+
+TEST(CommandLineTest, BackupAsksBeforeOverwritingAndRestorePutsItBack) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    const auto userDef = userJs.parent_path() / "user.def";
+    WriteBytes(userJs, "first");
+    ASSERT_EQ(RunTool({"backup"}).status, 0);
+    EXPECT_EQ(ReadBytes(userDef), "first");
+
+    WriteBytes(userJs, "second");
+    Outcome result = RunTool({"backup"});
+    EXPECT_EQ(result.status, 1) << "no terminal and no --yes: the old backup stays";
+    EXPECT_NE(result.err.find("--yes"), std::string::npos);
+    EXPECT_EQ(ReadBytes(userDef), "first");
+
+    result = RunTool({"backup"}, "n\n", true);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Backup file is already exist. Do you want to overwrite it?"), std::string::npos);
+    EXPECT_EQ(ReadBytes(userDef), "first");
+
+    result = RunTool({"backup"}, "\n", true);
+    EXPECT_EQ(result.status, 0) << "Yes is the default";
+    EXPECT_EQ(ReadBytes(userDef), "second");
+
+    WriteBytes(userJs, "third");
+    EXPECT_EQ(RunTool({"backup", "--yes"}).status, 0);
+    EXPECT_EQ(ReadBytes(userDef), "third");
+
+    WriteBytes(userJs, "changed");
+    result = RunTool({"restore"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "Your settings has been restored successfuly\n");
+    EXPECT_EQ(ReadBytes(userJs), "third");
+}
+
+TEST(CommandLineTest, TheProgramRunsEndToEnd) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    const auto out = tree.Root() / "out.txt";
+    const std::string tool = std::string("'") + ZEPHRIX_CLI_PATH + "'";
+    const auto run = [&](const std::string& arguments) {
+        const int status = std::system((tool + " " + arguments + " >'" + out.string() + "' 2>&1 </dev/null").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run("--version"), 0);
+    EXPECT_EQ(ReadBytes(out), "zephrix (Didezuv Zephrix) 1.1.2\n");
+    EXPECT_EQ(run("--help"), 0);
+    EXPECT_NE(ReadBytes(out).find("Usage: zephrix"), std::string::npos);
+    EXPECT_EQ(run("optimize --mode slow --tweak autofill=off --tweak go-button=off --menu 0"), 0);
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/slow_none_checked_0.js")));
+    EXPECT_EQ(run("optimize --menu 99999"), 2);
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/slow_none_checked_0.js")));
+}
+
+}  // namespace
+}  // namespace zephrix

@@ -1,0 +1,12 @@
+user_pref("content.interrupt.parsing", true);
+user_pref("content.max.tokenizing.time", 2250000);
+user_pref("content.notify.interval", 750000);
+user_pref("content.notify.ontimer", true);
+user_pref("content.switch.threshold", 750000);
+user_pref("nglayout.initialpaint.delay", 0);
+user_pref("network.http.max-connections", 48);
+user_pref("network.http.max-connections-per-server", 16);
+user_pref("network.http.max-persistent-connections-per-proxy", 16);
+user_pref("network.http.max-persistent-connections-per-server", 8);
+user_pref("browser.cache.memory.capacity", 65536);
+user_pref("didezuv.zephrix.speedmode", 0);

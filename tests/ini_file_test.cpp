@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "inifile/ini_file.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+struct IniCase {
+    const char* name;
+    std::string content;
+    const char* section;
+    const char* key;
+    std::string expected;
+};
+
+class ParseIniValueTest : public ::testing::TestWithParam<IniCase> {};
+
+TEST_P(ParseIniValueTest, FindsTheValueAsTheSystemReaderDoes) {
+    const IniCase& c = GetParam();
+    EXPECT_EQ(ParseIniValue(c.content, c.section, c.key), c.expected) << c.name;
+}
+
+const std::string kLong300(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, ParseIniValueTest,
+    ::testing::Values(
+        IniCase{"plain", "[Profile0]\nPath=Profiles/a.default\n", "Profile0", "Path", "Profiles/a.default"},
+        IniCase{"crlf", "[Profile0]\r\nPath=p\r\n", "Profile0", "Path", "p"},
+        IniCase{"cr only", "[Profile0]\rPath=p\rX=y", "Profile0", "Path", "p"},
+        IniCase{"no final line end", "[Profile0]\nPath=p", "Profile0", "Path", "p"},
+        IniCase{"blanks trimmed", " \t[ Profile0 ] \n  Path \t=  p q \x1a\n", "Profile0", "Path", "p q"},
+        IniCase{"query trimmed", "[Profile0]\nPath=p\n", " Profile0\t", " Path ", "p"},
+        IniCase{"case of names ignored", "[PROFILE0]\npath=p\n", "profile0", "PATH", "p"},
+        IniCase{"case of value kept", "[Profile0]\nPath=Profiles/ABC\n", "Profile0", "Path", "Profiles/ABC"},
+        IniCase{"other sections skipped", "[Profile1]\nPath=one\n[Profile0]\nPath=zero\n", "Profile0", "Path", "zero"},
+        IniCase{"first section of a name only", "[Profile0]\nName=x\n[Profile0]\nPath=second\n", "Profile0", "Path", ""},
+        IniCase{"first key wins", "[Profile0]\nPath=first\nPath=second\n", "Profile0", "Path", "first"},
+        IniCase{"key line without =", "[Profile0]\nPath\nPath=later\n", "Profile0", "Path", ""},
+        IniCase{"split at the first =", "[Profile0]\nPath=a=b\n", "Profile0", "Path", "a=b"},
+        IniCase{"semicolon is no comment", "[Profile0]\n;Path=hidden\nPath=p ; note\n", "Profile0", "Path", "p ; note"},
+        IniCase{"semicolon key", "[Profile0]\n;Path=x\n", "Profile0", ";Path", "x"},
+        IniCase{"hash is no comment", "[Profile0]\n#Path=x\nPath=#y\n", "Profile0", "Path", "#y"},
+        IniCase{"double quotes stripped", "[Profile0]\nPath=\"a b\"\n", "Profile0", "Path", "a b"},
+        IniCase{"single quotes stripped", "[Profile0]\nPath='a b'\n", "Profile0", "Path", "a b"},
+        IniCase{"mixed quotes kept", "[Profile0]\nPath=\"a b'\n", "Profile0", "Path", "\"a b'"},
+        IniCase{"lone quote kept", "[Profile0]\nPath=\"\n", "Profile0", "Path", "\""},
+        IniCase{"two quotes give empty", "[Profile0]\nPath=\"\"\n", "Profile0", "Path", ""},
+        IniCase{"header to the last ]", "[Profile0] trailing ]\nPath=p\n", "Profile0] trailing", "Path", "p"},
+        IniCase{"text after ] ignored", "[Profile0] junk\nPath=p\n", "Profile0", "Path", "p"},
+        IniCase{"nul ends the value", std::string("[Profile0]\nPath=ab\0cd\n", 19), "Profile0", "Path", "ab"},
+        IniCase{"value cut to 254", "[Profile0]\nPath=" + kLong300 + "\n", "Profile0", "Path", std::string(254, 'x')},
+        IniCase{"missing section", "[General]\nPath=p\n", "Profile0", "Path", ""},
+        IniCase{"missing key", "[Profile0]\nName=p\n", "Profile0", "Path", ""},
+        IniCase{"key before any section", "Path=p\n[Profile0]\n", "Profile0", "Path", ""},
+        IniCase{"empty file", "", "Profile0", "Path", ""}),
+    [](const ::testing::TestParamInfo<IniCase>& info) {
+        std::string name;
+        for (const char c : std::string(info.param.name)) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+        return name;
+    });
+
+TEST(ReadIniValueTest, ReadsTheFileAndGivesEmptyForAMissingOne) {
+    test::AppdataTree tree;
+    const auto ini = tree.Root() / "profiles.ini";
+    test::WriteBytes(ini, "[Profile0]\r\nPath=Profiles/x.default\r\n");
+    EXPECT_EQ(ReadIniValue("Profile0", "Path", ini.string()), "Profiles/x.default");
+    EXPECT_EQ(ReadIniValue("Profile0", "Path", (tree.Root() / "missing.ini").string()), "");
+    EXPECT_EQ(ReadIniValue("Profile0", "Path", tree.Root().string()), "") << "a folder is no INI file";
+}
+
+}  // namespace
+}  // namespace zephrix

@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "optimizer/pending_messages.h"
+#include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
+#include "optimizer/saved_state_reader.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+using test::DataFile;
+using test::ReadBytes;
+
+const std::string kOldContent = "user_pref(\"old.pref\", 1);\r\n// the user's own file\r\n";
+
+struct GoldenCase {
+    SpeedMode mode;
+    const char* selection;  // empty: no block built
+    const char* expectedFile;
+};
+
+class WriteGoldenFileTest : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(WriteGoldenFileTest, WritesExactlyTheExpectedBytes) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    test::WriteBytes(userJs, kOldContent);
+    miscTweakBlock.clear();
+    if (*GetParam().selection != '\0') {
+        ASSERT_TRUE(BuildMiscTweakBlock(GetParam().selection));
+    }
+
+    ASSERT_TRUE(ApplySpeedMode(GetParam().mode));
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)));
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "no temporary file left";
+
+    ASSERT_TRUE(ApplySpeedMode(GetParam().mode));
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)))
+        << "a second write gives the same file";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, WriteGoldenFileTest,
+                         ::testing::Values(GoldenCase{kFast, "", "fast_no_block.js"},
+                                           GoldenCase{kFast, "true:false:true:false:false:false:65000",
+                                                      "fast_design_time.js"},
+                                           GoldenCase{kMedium, "false:true:true:false:true:true:250",
+                                                      "medium_all_checked_250.js"},
+                                           GoldenCase{kSlow, "true:false:false:true:false:false:0",
+                                                      "slow_none_checked_0.js"}),
+                         [](const ::testing::TestParamInfo<GoldenCase>& info) {
+                             std::string name = info.param.expectedFile;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST(SpeedProfileBlockTest, HasTheDocumentedSizesAndOrder) {
+    EXPECT_EQ(SpeedProfileBlock(kFast).size(), 581u);
+    EXPECT_EQ(SpeedProfileBlock(kMedium).size(), 534u);
+    EXPECT_EQ(SpeedProfileBlock(kSlow).size(), 619u);
+    EXPECT_EQ(SpeedModeMarker(kSlow), "user_pref(\"didezuv.zephrix.speedmode\", 2);");
+    EXPECT_EQ(SpeedModeMarker(kFast).size(), 42u);
+    EXPECT_EQ(SpeedProfileBlock(kMedium).find("content.interrupt.parsing"), std::string::npos);
+    const std::string slow = SpeedProfileBlock(kSlow);
+    const std::size_t third = slow.find("\r\n", slow.find("\r\n") + 2) + 2;
+    EXPECT_EQ(slow.substr(third, 38), "user_pref(\"content.maxtextrun\", 8191);");
+}
+
+TEST(ApplySpeedModeTest, CreatesAMissingPreferenceFile) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    miscTweakBlock.clear();
+    ASSERT_TRUE(ApplySpeedMode(kMedium));
+    EXPECT_EQ(ReadSpeedMode(userJs.string()), 1);
+}
+
+TEST(ApplySpeedModeTest, UnknownModeWritesNothing) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    test::WriteBytes(userJs, kOldContent);
+    for (const std::int32_t mode : {-1, 3, 9, 65536}) {
+        Failure failure;
+        EXPECT_FALSE(ApplySpeedMode(mode, &failure)) << mode;
+        EXPECT_FALSE(failure.what.empty());
+    }
+    EXPECT_EQ(ReadBytes(userJs), kOldContent);
+}
+
+TEST(ApplySpeedModeTest, MissingProfileWritesNothingAnywhere) {
+    AppdataTree tree;
+    test::fs::create_directories(tree.DidezuvFolder());
+    tree.WriteProfilesIni("[Profile1]\nPath=Profiles/other\n");
+    Failure failure;
+    EXPECT_FALSE(ApplySpeedMode(kFast, &failure));
+    EXPECT_EQ(test::ListFolder(tree.DidezuvFolder()), std::vector<std::string>{"profiles.ini"});
+    EXPECT_NE(failure.reason.find("no Didezuv profile was found"), std::string::npos) << failure.Describe();
+
+    test::fs::remove_all(tree.DidezuvFolder());
+    EXPECT_FALSE(ApplySpeedMode(kFast, &failure));
+    EXPECT_TRUE(test::ListFolder(tree.Root() / "Mozilla").empty());
+}
+
+TEST(ApplySpeedModeTest, ProfileFolderMissingFailsWithTheReason) {
+    AppdataTree tree;
+    tree.MakeProfile("Profiles/p");
+    tree.WriteProfilesIni("[Profile0]\nPath=Profiles/gone\n");
+    Failure failure;
+    EXPECT_FALSE(ApplySpeedMode(kFast, &failure));
+    EXPECT_EQ(failure.path, GetPreferenceFilePath());
+    EXPECT_FALSE(failure.reason.empty());
+}
+
+TEST(ApplySpeedModeTest, ReadOnlyPreferenceFileIsReplacedAndBecomesWritable) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    test::WriteBytes(userJs, kOldContent);
+    ASSERT_EQ(::chmod(userJs.c_str(), 0444), 0);
+    miscTweakBlock.clear();
+    ASSERT_TRUE(ApplySpeedMode(kFast));
+    EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile("expected/fast_no_block.js")));
+    struct stat info {};
+    ASSERT_EQ(::stat(userJs.c_str(), &info), 0);
+    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+}
+
+TEST(ApplySpeedModeTest, PreferenceFileThatIsAFolderIsLeftAlone) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    test::fs::create_directories(userJs / "inside");
+    Failure failure;
+    EXPECT_FALSE(ApplySpeedMode(kFast, &failure));
+    EXPECT_TRUE(test::fs::is_directory(userJs / "inside"));
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"});
+    EXPECT_FALSE(failure.reason.empty());
+}
+
+TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    test::WriteBytes(userJs, kOldContent);
+    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
+
+    // Count the calls of one whole write, then make each of them fail in turn.
+    platform::testing::FailNthCall(0);
+    ASSERT_TRUE(ApplySpeedMode(kSlow));
+    const long calls = platform::testing::CallsCounted();
+    ASSERT_GT(calls, 3);
+    const std::string written = ReadBytes(userJs);
+
+    for (long n = 1; n <= calls; ++n) {
+        test::WriteBytes(userJs, kOldContent);
+        platform::testing::FailNthCall(n);
+        Failure failure;
+        const bool ok = ApplySpeedMode(kSlow, &failure);
+        platform::testing::FailNthCall(0);
+        const std::string now = ReadBytes(userJs);
+        if (ok) {
+            // Success always means the whole new file.
+            EXPECT_EQ(now, written) << "call " << n;
+        } else {
+            EXPECT_EQ(now, kOldContent) << "call " << n;
+            EXPECT_FALSE(failure.Describe().empty()) << "call " << n;
+        }
+        EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
+    }
+}
+
+TEST(ApplySpeedModeTest, ProcessesPendingMessagesOnceAfterASuccessfulWriteOnly) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    int calls = 0;
+    SetPendingMessagesHook([&] { ++calls; });
+    EXPECT_TRUE(ApplySpeedMode(kFast));
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(ApplySpeedMode(7));
+    tree.WriteProfilesIni("");
+    EXPECT_FALSE(ApplySpeedMode(kFast));
+    EXPECT_EQ(calls, 1);
+    SetPendingMessagesHook(nullptr);
+}
+
+}  // namespace
+}  // namespace zephrix

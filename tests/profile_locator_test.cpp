@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "optimizer/profile_locator.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+
+TEST(ProfileLocatorTest, FindsProfile0AndBuildsThePreferenceFilePath) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile("Profiles/abcd1234.default");
+    EXPECT_TRUE(DidezuvFolderExists());
+    EXPECT_EQ(GetDefaultProfilePath(), "Profiles/abcd1234.default");
+    EXPECT_EQ(GetPreferenceFilePath(), userJs.string());
+    EXPECT_EQ(MissingProfileReason(), "");
+}
+
+TEST(ProfileLocatorTest, MissingPiecesGiveAnEmptyProfileAndADoubleSeparator) {
+    AppdataTree tree;
+    const std::string expected = tree.DidezuvFolder().string() + "//user.js";
+
+    EXPECT_FALSE(DidezuvFolderExists()) << "no Didezuv folder";
+    EXPECT_EQ(GetDefaultProfilePath(), "");
+    EXPECT_EQ(GetPreferenceFilePath(), expected);
+    EXPECT_NE(MissingProfileReason().find("does not exist"), std::string::npos);
+
+    test::fs::create_directories(tree.DidezuvFolder());
+    EXPECT_TRUE(DidezuvFolderExists());
+    EXPECT_EQ(GetDefaultProfilePath(), "") << "no profiles.ini";
+    EXPECT_NE(MissingProfileReason().find("profiles.ini does not exist"), std::string::npos);
+
+    tree.WriteProfilesIni("[General]\nStartWithLastProfile=1\n[Profile1]\nPath=Profiles/other\nDefault=1\n");
+    EXPECT_EQ(GetDefaultProfilePath(), "") << "other sections only";
+    EXPECT_EQ(GetPreferenceFilePath(), expected);
+    EXPECT_NE(MissingProfileReason().find("no Path in section [Profile0]"), std::string::npos);
+
+    tree.WriteProfilesIni("[Profile0]\nName=default\n");
+    EXPECT_EQ(GetDefaultProfilePath(), "") << "no Path key";
+}
+
+TEST(ProfileLocatorTest, Profile0IsUsedWhateverTheFileCallsTheDefault) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    tree.WriteProfilesIni("[Profile0]\nPath=Profiles/zero\nDefault=0\n[Profile1]\nPath=Profiles/one\nDefault=1\n");
+    EXPECT_EQ(GetDefaultProfilePath(), "Profiles/zero");
+}
+
+TEST(ProfileLocatorTest, AbsolutePathIsStillAppendedToTheDidezuvFolder) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    tree.WriteProfilesIni("[Profile0]\nIsRelative=0\nPath=/home/someone/profile\n");
+    EXPECT_EQ(GetPreferenceFilePath(), tree.DidezuvFolder().string() + "//home/someone/profile/user.js");
+}
+
+TEST(ProfileLocatorTest, LongPathIsCutTo254Characters) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    tree.WriteProfilesIni("[Profile0]\nPath=" + std::string(300, 'p') + "\n");
+    EXPECT_EQ(GetDefaultProfilePath(), std::string(254, 'p'));
+}
+
+TEST(ProfileLocatorTest, TheAppdataVariableIsFoundInAnyLetterCase) {
+    AppdataTree tree;
+    tree.MakeProfile("Profiles/x");
+    const std::string root = tree.Root().string();
+    ::unsetenv("APPDATA");
+    ::setenv("AppData", root.c_str(), 1);
+    EXPECT_EQ(DidezuvFolderPath(), root + "/Mozilla/Didezuv");
+    EXPECT_EQ(GetDefaultProfilePath(), "Profiles/x");
+    ::unsetenv("AppData");
+}
+
+TEST(ProfileLocatorTest, WithoutAppdataTheHomeFolderIsUsed) {
+    AppdataTree tree;
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome != nullptr ? oldHome : "";
+    ::unsetenv("APPDATA");
+    ::setenv("HOME", tree.Root().c_str(), 1);
+    test::WriteBytes(tree.Root() / ".mozilla" / "didezuv" / "profiles.ini", "[Profile0]\nPath=p.default\n");
+    EXPECT_EQ(DidezuvFolderPath(), tree.Root().string() + "/.mozilla/didezuv");
+    EXPECT_EQ(GetDefaultProfilePath(), "p.default");
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+TEST(ProfileLocatorTest, AppdataNamingAFileFindsNoFolder) {
+    AppdataTree tree;
+    const auto file = tree.Root() / "plain-file";
+    test::WriteBytes(file, "x");
+    ::setenv("APPDATA", file.c_str(), 1);
+    EXPECT_FALSE(DidezuvFolderExists());
+    EXPECT_EQ(GetDefaultProfilePath(), "");
+}
+
+}  // namespace
+}  // namespace zephrix

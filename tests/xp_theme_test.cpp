@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "test_support.h"
+#include "theme/xp_theme.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+
+const char* const kExpectedManifest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\r\n"
+    "     <assemblyIdentity version=\"1.0.0.0\" processorArchitecture=\"X86\" "
+    "name=\"Tolvenmarque.WindowsXP.Example\" type=\"win32\" />\r\n"
+    "     <description>Windows XP Theme.</description>\r\n"
+    "     <dependency>\r\n"
+    "          <dependentAssembly>\r\n"
+    "               <assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" "
+    "version=\"6.0.0.0\" processorArchitecture=\"X86\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\" />\r\n"
+    "          </dependentAssembly>\r\n"
+    "     </dependency>\r\n"
+    "</assembly>";
+
+TEST(ThemeManifestTest, TextMatchesTheTableExactly) {
+    EXPECT_EQ(ThemeManifestText(), kExpectedManifest);
+    EXPECT_EQ(ThemeManifestText().size(), 604u);
+}
+
+TEST(ThemeManifestTest, PathRules) {
+    EXPECT_EQ(ThemeManifestPath("/opt/tools", ExecutableNameWithoutExtension("Tuner.exe")), "/opt/tools/Tuner.exe.manifest");
+    EXPECT_EQ(ThemeManifestPath("/", ExecutableNameWithoutExtension("Tuner.exe")), "/Tuner.exe.manifest");
+    EXPECT_EQ(ThemeManifestPath("/t", ExecutableNameWithoutExtension("Tool.exe.exe")), "/t/Tool.exe.manifest");
+    EXPECT_EQ(ThemeManifestPath("/t", ExecutableNameWithoutExtension("Tool.EXE.exe")), "/t/Tool.EXE.manifest");
+    EXPECT_EQ(ThemeManifestPath("/t", ExecutableNameWithoutExtension("VozivurOzurora")),
+              "/t/VozivurOzurora.exe.manifest");
+}
+
+TEST(ThemeManifestTest, WritesOnce606BytesReadOnly) {
+    AppdataTree tree;
+    const auto manifest = tree.Root() / "Tuner.exe.manifest";
+    WriteThemeManifestFor(tree.Root().string(), "Tuner.exe");
+    const std::string bytes = test::ReadBytes(manifest);
+    EXPECT_EQ(bytes.size(), 606u);
+    EXPECT_EQ(bytes, std::string(kExpectedManifest) + "\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat(manifest.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+}
+
+TEST(ThemeManifestTest, AnExistingFileIsLeftAlone) {
+    AppdataTree tree;
+    const auto manifest = tree.Root() / "Tuner.exe.manifest";
+    test::WriteBytes(manifest, "hand made");
+    ASSERT_EQ(::chmod(manifest.c_str(), 0444), 0);
+    WriteThemeManifestFor(tree.Root().string(), "Tuner.exe");
+    EXPECT_EQ(test::ReadBytes(manifest), "hand made");
+}
+
+TEST(ThemeManifestTest, AnUnwritableFolderIsSkippedQuietly) {
+    AppdataTree tree;
+    WriteThemeManifestFor((tree.Root() / "no-such-folder").string(), "Tuner.exe");
+    EXPECT_FALSE(test::fs::exists(tree.Root() / "no-such-folder"));
+}
+
+TEST(ThemeManifestTest, TheRunningProgramGetsItsManifestBesideIt) {
+    const auto program = test::fs::read_symlink("/proc/self/exe");
+    const auto manifest = program.parent_path() / (program.filename().string() + ".exe.manifest");
+    WriteThemeManifest();
+    EXPECT_EQ(test::ReadBytes(manifest), std::string(kExpectedManifest) + "\r\n");
+}
+
+}  // namespace
+}  // namespace zephrix
