@@ -1,11 +1,30 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Installs what it needs first.
+# Builds everything and runs every test: each stage in tools/test-stages, in
+# the order of their names. Each stage installs the packages it needs.
+# ZEPHRIX_SKIP_STAGES="40-windows 30-fuzz" skips stages for a quick local run;
+# CI never sets it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/install-deps.sh core
-build=${ZEPHRIX_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRIX_WARNINGS_AS_ERRORS=ON \
-  -DZEPHRIX_BUILD_WINDOW=OFF
-cmake --build "$build"
-ctest --test-dir "$build" --output-on-failure --timeout 300
+failed=()
+for stage in tools/test-stages/*.sh; do
+  name=$(basename "$stage" .sh)
+  if [[ " ${ZEPHRIX_SKIP_STAGES:-} " == *" $name "* ]]; then
+    echo "=== $name: skipped (ZEPHRIX_SKIP_STAGES)"
+    continue
+  fi
+  echo "=== $name"
+  start=$SECONDS
+  if bash "$stage"; then
+    echo "=== $name: passed in $((SECONDS - start)) s"
+  else
+    echo "=== $name: FAILED after $((SECONDS - start)) s"
+    failed+=("$name")
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Failed stages: ${failed[*]}"
+  exit 1
+fi
+echo "All stages passed."

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# The native build (core, command-line tool, window) and its tests.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev libgl-dev
+build=${ZEPHRIX_BUILD_DIR:-build/test}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+cmake --build "$build"
+ctest --test-dir "$build" --output-on-failure --timeout 300
