@@ -52,6 +52,26 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Opens an existing regular file for reading. Anything else (a folder, a FIFO,
+// a device) is refused before a read could block or run forever.
+int OpenRegularFileForReading(const std::string& path, std::string* reason) {
+    if (ShouldFail("open", reason)) return -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        Fail(reason, errno);
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        ::close(fd);
+        if (reason != nullptr) *reason = error == EISDIR ? ErrnoText(EISDIR) : "Not a regular file";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
 // Writes all of `bytes`, retrying short writes and interruptions.
 bool WriteAll(int fd, std::string_view bytes, std::string* reason) {
     while (!bytes.empty()) {
@@ -103,16 +123,16 @@ bool CommitTemporary(int fd, const std::string& temporary, const std::string& ta
     if (ok && ::fsync(fd) != 0) ok = Fail(reason, errno);
     if (ok && ShouldFail("close", reason)) ok = false;
     if (::close(fd) != 0 && ok) ok = Fail(reason, errno);
-    if (ok) {
-        // A read-only target is made writable first, as on systems where a
-        // read-only file cannot be replaced.
-        struct stat info {};
-        if (::lstat(target.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & S_IWUSR) == 0) {
-            ok = SetAttributes(target, kNormal, reason);
-        }
-    }
+    // A read-only target is made writable first, as on systems where a
+    // read-only file cannot be replaced; it gets its mode back if the rename
+    // fails after all.
+    struct stat old {};
+    const bool madeWritable = ok && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
+                              (old.st_mode & S_IWUSR) == 0;
+    if (madeWritable) ok = SetAttributes(target, kNormal, reason);
     if (ok && ShouldFail("rename", reason)) ok = false;
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = Fail(reason, errno);
+    if (!ok && madeWritable) ::chmod(target.c_str(), old.st_mode & 07777);
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
@@ -179,11 +199,10 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
     bytes.clear();
-    if (ShouldFail("open", reason)) return false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return Fail(reason, errno);
+    const int fd = OpenRegularFileForReading(path, reason);
+    if (fd < 0) return false;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         bytes.reserve(static_cast<std::size_t>(info.st_size));
     }
     char buffer[65536];
@@ -221,15 +240,8 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason) {
-    if (ShouldFail("open", reason)) return false;
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return Fail(reason, errno);
-    struct stat info {};
-    if (::fstat(in, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
-        ::close(in);
-        return Fail(reason, error);
-    }
+    const int in = OpenRegularFileForReading(source, reason);
+    if (in < 0) return false;
     std::string temporary;
     const int out = CreateTemporaryBeside(target, temporary, reason);
     if (out < 0) {

@@ -151,7 +151,10 @@ TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
     const std::string written = ReadBytes(userJs);
 
     for (long n = 1; n <= calls; ++n) {
+        // A read-only old file also keeps its mode when the write fails.
+        ::chmod(userJs.c_str(), 0644);
         test::WriteBytes(userJs, kOldContent);
+        ASSERT_EQ(::chmod(userJs.c_str(), 0444), 0);
         platform::testing::FailNthCall(n);
         Failure failure;
         const bool ok = ApplySpeedMode(kSlow, &failure);
@@ -163,6 +166,9 @@ TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
         } else {
             EXPECT_EQ(now, kOldContent) << "call " << n;
             EXPECT_FALSE(failure.Describe().empty()) << "call " << n;
+            struct stat info {};
+            ASSERT_EQ(::stat(userJs.c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 0777, 0444u) << "call " << n;
         }
         EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
     }

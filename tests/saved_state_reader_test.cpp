@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
 #include "optimizer/saved_choices.h"
 #include "optimizer/saved_state_reader.h"
 #include "test_support.h"
@@ -142,6 +145,24 @@ TEST(SavedChoicesTest, HandEditedValuesAreMadeUsable) {
     const Choices partial = LoadSavedChoices(userJs.string());
     EXPECT_EQ(partial.checkStates, (CheckStates{1, 1, 1, 1, 0, 0})) << "items 0 and 1 only";
     EXPECT_TRUE(partial.clickOnly);
+}
+
+TEST(ReadersTest, AFifoOrFolderIsRefusedWithoutWaiting) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    ASSERT_EQ(::mkfifo(userJs.c_str(), 0644), 0);
+    Failure failure;
+    EXPECT_EQ(ReadSpeedMode(userJs.string(), &failure), 0);
+    EXPECT_EQ(failure.reason, "Not a regular file");
+    EXPECT_EQ(ReadTweakStateCode(userJs.string()), "");
+
+    const auto ini = tree.DidezuvFolder() / "profiles.ini";
+    test::fs::remove(ini);
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0644), 0);
+    EXPECT_EQ(GetDefaultProfilePath(), "");
+    test::fs::remove(ini);
+    test::fs::create_directory(ini);
+    EXPECT_EQ(GetDefaultProfilePath(), "");
 }
 
 TEST(ReadersTest, TheLaterOfTwoKeysWins) {
