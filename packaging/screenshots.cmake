@@ -1,0 +1,25 @@
+# The captions of the screenshots in docs/screenshots, by file name. A picture
+# without one here is captioned from its file name ("speed-modes.png" becomes
+# "Speed modes").
+function(zephrix_screenshot_caption file_name out_caption)
+  get_filename_component(stem "${file_name}" NAME_WE)
+  set(caption_main "The window with the speed modes and the Optimize button")
+  set(caption_speed "The speed modes: Fast, Medium and Slow")
+  set(caption_tweaks "The browser tweaks and how menus open")
+  set(caption_misc "The browser tweaks and how menus open")
+  set(caption_about "The About box")
+  if(DEFINED caption_${stem})
+    set(caption "${caption_${stem}}")
+  else()
+    string(REGEX REPLACE "[-_]+" " " caption "${stem}")
+    string(SUBSTRING "${caption}" 0 1 first)
+    string(SUBSTRING "${caption}" 1 -1 rest)
+    string(TOUPPER "${first}" first)
+    set(caption "${first}${rest}")
+  endif()
+  # The caption goes into XML.
+  string(REPLACE "&" "&amp;" caption "${caption}")
+  string(REPLACE "<" "&lt;" caption "${caption}")
+  string(REPLACE ">" "&gt;" caption "${caption}")
+  set(${out_caption} "${caption}" PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Shows that check-deb.sh catches the faults it is there for: each case below
+# rebuilds a good package with one fault and expects check-deb.sh to fail
+# with the given text in its report.
+#
+#   check-deb-faults.sh GOOD.deb VERSION
+set -euo pipefail
+
+good=$1
+version=$2
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+dpkg-deb -R "$good" "$work/good"
+window=no
+[ -e "$work/good/usr/bin/VozivurOzurora" ] && window=yes
+man1=usr/share/man/man1
+icons=usr/share/icons/hicolor
+
+# name | needs the window | the fault, done in the unpacked tree (cwd) | expected text
+cases=(
+  "version|no|sed -i 's/^Version: .*/Version: 1.1.0.2/' DEBIAN/control|Version is '1.1.0.2'"
+  "no-depends|no|sed -i '/^Depends:/d' DEBIAN/control|lacks libc6"
+  "stray-file|no|mkdir -p usr/lib && echo x >usr/lib/libzephrix_core.a|unexpected file in the package: /usr/lib/libzephrix_core.a"
+  "man-uncompressed|no|gunzip $man1/zephrix.1.gz|no compressed manual page /usr/share/man/man1/zephrix.1.gz"
+  "man-warning|no|gunzip $man1/zephrix.1.gz && sed -i '3i .XX' $man1/zephrix.1 && gzip -9n $man1/zephrix.1|groff on zephrix.1"
+  "broken-program|no|printf '#!/bin/sh\nexit 3\n' >usr/bin/zephrix|zephrix --version failed"
+  "icon-size|yes|cp $icons/32x32/apps/didezuv-zephrix.png $icons/16x16/apps/didezuv-zephrix.png|16x16/apps/didezuv-zephrix.png is 32x32"
+  "icon-missing|yes|rm $icons/scalable/apps/didezuv-zephrix.svg|no SVG icon"
+  "desktop-invalid|yes|sed -i '/^Type=/d' usr/share/applications/*.desktop|desktop-file-validate"
+  "desktop-exec|yes|sed -i 's/^Exec=.*/Exec=Zephrix/' usr/share/applications/*.desktop|names no program"
+  "launchable|yes|for f in usr/share/applications/*.desktop; do mv \"\$f\" \"\${f%.desktop}.old.desktop\"; done|does not launch"
+  "release|yes|sed -i 's/release version=\"[^\"]*\"/release version=\"1.1.0\"/' usr/share/metainfo/*.xml|no release $version"
+)
+
+failures=0
+for case in "${cases[@]}"; do
+  IFS='|' read -r name needs_window action expected <<<"$case"
+  if [ "$needs_window" = yes ] && [ "$window" = no ]; then
+    echo "SKIPPED: $name (the package has no window)"
+    continue
+  fi
+  tree=$work/$name
+  cp -a "$work/good" "$tree"
+  (cd "$tree" && eval "$action")
+  # md5sums would give the fault away to dpkg only, not to the check.
+  rm -f "$tree/DEBIAN/md5sums"
+  mkdir -p "$work/$name.out"
+  bad=$work/$name.out/$(basename "$good")
+  dpkg-deb --root-owner-group -b "$tree" "$bad" >/dev/null
+  if report=$(bash "$here/check-deb.sh" "$bad" "$version" 2>&1); then
+    echo "MISSED: $name: check-deb.sh passed the faulty package"
+    failures=$((failures + 1))
+  elif ! grep -qF -- "$expected" <<<"$report"; then
+    echo "MISSED: $name: the report lacks '$expected':"
+    sed 's/^/    /' <<<"$report"
+    failures=$((failures + 1))
+  else
+    echo "  caught: $name"
+  fi
+done
+[ "$failures" -eq 0 ]

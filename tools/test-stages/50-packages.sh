@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The packages: builds the Debian package from a Release build of its own and
+# checks it unpacked (tests/packaging/check-deb.sh), shows that the check
+# catches a faulty package, then makes and checks the Windows zip from the
+# 32-bit Windows build of stage 40-windows.
+#
+# ZEPHRIX_PACKAGE_BUILD_DIR: the build folder of the package (build/packages).
+# ZEPHRIX_WINDOWS_BUILD_DIR: the 32-bit Windows build (build/windows-i686).
+# Without a Windows build the zip is not checked; that fails the stage only
+# when the Windows stage ran, that is when it exists and is not skipped.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev \
+  dpkg-dev file binutils gzip unzip desktop-file-utils appstream man-db groff-base
+
+# The version users see: major.minor.revision of the project's version.
+version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "cannot read the project's version from CMakeLists.txt"; exit 1; }
+
+build=${ZEPHRIX_PACKAGE_BUILD_DIR:-build/packages}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_BENCHMARKS=OFF -DZEPHRIX_BUILD_WINDOW=ON
+cmake --build "$build"
+rm -f "$build"/*.deb
+(cd "$build" && cpack -G DEB)
+deb=$build/didezuv-zephrix_${version}_$(dpkg --print-architecture).deb
+echo "--- checking $deb"
+bash tests/packaging/check-deb.sh "$deb" "$version" docs/screenshots
+echo "--- checking that the checks catch faults"
+bash tests/packaging/check-deb-faults.sh "$deb" "$version"
+
+# The Windows zip.
+windows_build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
+windows_stage=tools/test-stages/40-windows.sh
+if [ -f "$windows_build/CPackConfig.cmake" ]; then
+  rm -f "$windows_build"/didezuv-zephrix-*-win32.zip
+  (cd "$windows_build" && cpack -G ZIP)
+  zip=$windows_build/didezuv-zephrix-${version}-win32.zip
+  echo "--- checking $zip"
+  bash tests/packaging/check-zip.sh "$zip" "$version"
+else
+  echo "!!!"
+  echo "!!! NO WINDOWS BUILD in $windows_build: the zip was neither made nor checked."
+  echo "!!!"
+  if [ -f "$windows_stage" ] && [[ " ${ZEPHRIX_SKIP_STAGES:-} " != *" 40-windows "* ]]; then
+    echo "The Windows stage ran (it exists and is not in ZEPHRIX_SKIP_STAGES), so its build must be there."
+    exit 1
+  fi
+fi
