@@ -1,0 +1,316 @@
+// Bad files where the program reads and writes: each gives a clear result,
+// and nothing but the one file the operation is about ever changes.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+
+#include "inifile/ini_file.h"
+#include "optimizer/backup_restore.h"
+#include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
+#include "optimizer/saved_choices.h"
+#include "reliability/reliability_support.h"
+
+namespace zephrix {
+namespace {
+
+using reliability::Differences;
+using reliability::FileDigest;
+using reliability::Snapshot;
+using reliability::TakeSnapshot;
+using test::AppdataTree;
+using test::ReadBytes;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+constexpr std::uintmax_t kHundredMegabytes = 100ull * 1024 * 1024;
+
+// The choices that the good files below hold: Slow, every box checked, menus
+// opening automatically after 250 ms.
+Choices SavedChoices() {
+    Choices choices;
+    choices.speedMode = kSlow;
+    choices.checkStates = {kChecked, kChecked, kChecked, kChecked, kChecked, kChecked};
+    choices.clickOnly = false;
+    choices.sliderValue = 250;
+    return choices;
+}
+
+// A preference file as Optimize writes it for SavedChoices().
+std::string SavedFile() {
+    EXPECT_TRUE(BuildMiscTweakBlock(SelectionText(SavedChoices())));
+    return ComposePreferenceFile(kSlow);
+}
+
+std::string Utf16(const std::string& ascii) {
+    std::string text = "\xFF\xFE";
+    for (const char c : ascii) {
+        text += c;
+        text += '\0';
+    }
+    return text;
+}
+
+// The snapshot without the entry `name` and anything inside it.
+Snapshot Without(Snapshot snapshot, const std::string& name) {
+    for (auto it = snapshot.begin(); it != snapshot.end();) {
+        const bool inside = it->first == name || it->first.rfind(name + "/", 0) == 0;
+        it = inside ? snapshot.erase(it) : std::next(it);
+    }
+    return snapshot;
+}
+
+enum class Shown { DesignTime, Saved };
+
+struct BadPreferenceFile {
+    const char* name;
+    // Makes user.js at `userJs`; `outside` is a folder outside the profile.
+    std::function<void(const fs::path& userJs, const fs::path& outside)> make;
+    Shown shown;          // the choices the window shows at start
+    bool writable;        // Optimize replaces it
+    bool backupPossible;  // it can be copied to user.def
+};
+
+const BadPreferenceFile kBadPreferenceFiles[] = {
+    {"AFolder", [](const fs::path& js, const fs::path&) { fs::create_directories(js / "inside"); },
+     Shown::DesignTime, false, false},
+    {"ADanglingLink", [](const fs::path& js, const fs::path& outside) { fs::create_symlink(outside / "gone.js", js); },
+     Shown::DesignTime, true, false},
+    {"ALinkToAFileElsewhere",
+     [](const fs::path& js, const fs::path& outside) {
+         WriteBytes(outside / "shared.js", SavedFile());
+         fs::create_symlink(outside / "shared.js", js);
+     },
+     Shown::Saved, true, true},
+    {"AnEmptyFile", [](const fs::path& js, const fs::path&) { WriteBytes(js, ""); }, Shown::DesignTime, true, true},
+    {"AHundredMegabytesWithTheMarkersAtTheEnd",
+     [](const fs::path& js, const fs::path&) { reliability::WriteSparseFile(js, kHundredMegabytes, SavedFile()); },
+     Shown::Saved, true, true},
+    {"NulBytes",
+     [](const fs::path& js, const fs::path&) {
+         WriteBytes(js, std::string("\0\0user_pref(\"x\", \0);\r\n", 22) + SavedFile() + std::string("\0", 1));
+     },
+     Shown::Saved, true, true},
+    {"InvalidUtf8",
+     [](const fs::path& js, const fs::path&) {
+         WriteBytes(js, "\xC3\x28\xFF\xFE\xED\xA0\x80\r\n" + SavedFile() + "\r\n\xF8\x88\x80\x80\x80");
+     },
+     Shown::Saved, true, true},
+    {"Utf16", [](const fs::path& js, const fs::path&) { WriteBytes(js, Utf16(SavedFile())); }, Shown::DesignTime,
+     true, true},
+    {"AFifo", [](const fs::path& js, const fs::path&) { ASSERT_EQ(::mkfifo(js.c_str(), 0644), 0); },
+     Shown::DesignTime, true, false},
+};
+
+void PrintTo(const BadPreferenceFile& input, std::ostream* out) { *out << input.name; }
+
+class BadPreferenceFileTest : public ::testing::TestWithParam<BadPreferenceFile> {
+protected:
+    void SetUp() override {
+        userJs_ = tree_.MakeProfile("Profiles/bad.default");
+        outside_ = tree_.Root() / "outside";
+        fs::create_directories(outside_);
+    }
+    // The bad file afresh, and a snapshot of everything around it.
+    Snapshot MakeBadFile() {
+        std::error_code error;
+        fs::remove_all(userJs_, error);
+        fs::remove(userDef(), error);
+        GetParam().make(userJs_, outside_);
+        return TakeSnapshot(tree_.Root());
+    }
+    fs::path userDef() const { return userJs_.parent_path() / "user.def"; }
+
+    AppdataTree tree_;
+    fs::path userJs_;
+    fs::path outside_;
+};
+
+TEST_P(BadPreferenceFileTest, TheWindowShowsChoicesItCanShowAndNothingChanges) {
+    // A FIFO with no writer must not make the readers wait.
+    ::alarm(60);
+    const Snapshot before = MakeBadFile();
+    const Choices shown = LoadSavedChoices(userJs_.string());
+    ::alarm(0);
+    EXPECT_EQ(shown, GetParam().shown == Shown::Saved ? SavedChoices() : DesignTimeChoices());
+    const Snapshot after = TakeSnapshot(tree_.Root());
+    EXPECT_EQ(before, after) << Differences(before, after);
+}
+
+TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
+    const Snapshot before = MakeBadFile();
+    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
+    Failure failure;
+    const bool written = ApplySpeedMode(kMedium, &failure);
+    EXPECT_EQ(written, GetParam().writable) << failure.Describe();
+    const Snapshot after = TakeSnapshot(tree_.Root());
+    if (written) {
+        // Exactly user.js changed, and it is now a plain file with the new bytes.
+        EXPECT_FALSE(fs::is_symlink(userJs_));
+        EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium));
+        const std::string name = userJs_.lexically_relative(tree_.Root()).string();
+        EXPECT_EQ(Without(before, name), Without(after, name)) << Differences(before, after);
+    } else {
+        EXPECT_FALSE(failure.reason.empty());
+        EXPECT_EQ(before, after) << Differences(before, after);
+    }
+}
+
+TEST_P(BadPreferenceFileTest, BackupCopiesItExactlyOrKeepsEverything) {
+    const Snapshot before = MakeBadFile();
+    Failure failure;
+    const BackupResult result = BackupPreferenceFile(userJs_.string(), nullptr, &failure);
+    Snapshot after = TakeSnapshot(tree_.Root());
+    if (GetParam().backupPossible) {
+        ASSERT_EQ(result, BackupResult::Copied) << failure.Describe();
+        EXPECT_EQ(fs::file_size(userDef()), fs::file_size(userJs_));
+        EXPECT_EQ(FileDigest(userDef()), FileDigest(userJs_));
+        after.erase(userDef().lexically_relative(tree_.Root()).string());
+    } else {
+        EXPECT_EQ(result, BackupResult::Failed);
+        EXPECT_FALSE(failure.reason.empty());
+    }
+    EXPECT_EQ(before, after) << Differences(before, after);
+}
+
+TEST_P(BadPreferenceFileTest, RestorePutsTheBackupInPlaceOrKeepsEverything) {
+    MakeBadFile();
+    WriteBytes(userDef(), "user_pref(\"from.the.backup\", true);\r\n");
+    const Snapshot before = TakeSnapshot(tree_.Root());
+    Failure failure;
+    int shown = 0;
+    const bool restored = RestorePreferenceFile(
+        userJs_.string(), [&](const std::string&, int, const std::string&) { return ++shown, kIdOk; }, &failure);
+    const Snapshot after = TakeSnapshot(tree_.Root());
+    if (restored) {
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(ReadBytes(userJs_), ReadBytes(userDef()));
+        EXPECT_FALSE(fs::is_symlink(userJs_));
+    } else {
+        EXPECT_EQ(shown, 0);
+        EXPECT_FALSE(failure.reason.empty());
+        EXPECT_EQ(before, after) << Differences(before, after);
+    }
+    // A folder in the way, or no file at all, is never replaced by a restore.
+    const bool regular = !fs::is_directory(fs::symlink_status(userJs_)) && fs::exists(userJs_);
+    EXPECT_EQ(restored, regular);
+}
+
+INSTANTIATE_TEST_SUITE_P(UserJs, BadPreferenceFileTest, ::testing::ValuesIn(kBadPreferenceFiles),
+                         [](const ::testing::TestParamInfo<BadPreferenceFile>& info) { return info.param.name; });
+
+struct BadProfilesIni {
+    const char* name;
+    // Writes profiles.ini (and the folders it names) into the tree; returns
+    // the profile path the locator is to find (empty: none).
+    std::function<std::string(AppdataTree& tree)> make;
+    bool written;
+};
+
+std::string ProfileFolder(AppdataTree& tree, const std::string& relative) {
+    fs::create_directories(tree.DidezuvFolder() / relative);
+    return relative;
+}
+
+const BadProfilesIni kBadProfilesInis[] = {
+    {"AFolder",
+     [](AppdataTree& tree) {
+         fs::create_directories(tree.DidezuvFolder() / "profiles.ini");
+         ProfileFolder(tree, "Profiles/p");
+         return std::string();
+     },
+     false},
+    {"ALineOf10000CharactersBeforeTheProfile",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[General]\r\nJunk=" + std::string(10000, 'j') + "\r\n[Profile0]\r\nPath=Profiles/p\r\n");
+         return ProfileFolder(tree, "Profiles/p");
+     },
+     true},
+    {"APathOf10000CharactersIsCutTo254",
+     [](AppdataTree& tree) {
+         const std::string path = "Profiles/" + std::string(9991, 'x');
+         tree.WriteProfilesIni("[Profile0]\r\nPath=" + path + "\r\n");
+         // The folder that the cut path names exists: the write goes there.
+         return ProfileFolder(tree, path.substr(0, kIniValueLimit));
+     },
+     true},
+    {"APathOutsideTheDidezuvFolder",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[Profile0]\r\nPath=../../outside/profile\r\n");
+         return ProfileFolder(tree, "../../outside/profile");
+     },
+     true},
+    {"AnAbsolutePathIsStillInsideTheDidezuvFolder",
+     [](AppdataTree& tree) {
+         const std::string absolute = (tree.Root() / "outside" / "profile").string();
+         fs::create_directories(absolute);
+         tree.WriteProfilesIni("[Profile0]\r\nPath=" + absolute + "\r\n");
+         return absolute;
+     },
+     false},
+    {"ANulCutsThePath",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[Profile0]\r\nPath=Profiles/p\0/../../../outside\r\n"s);
+         fs::create_directories(tree.Root() / "outside");
+         return ProfileFolder(tree, "Profiles/p");
+     },
+     true},
+    {"InvalidUtf8InThePath",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[Profile0]\r\nPath=Profiles/\xFF\xFE\xC3\x28\r\n");
+         return ProfileFolder(tree, "Profiles/\xFF\xFE\xC3\x28");
+     },
+     true},
+    {"Utf16",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni(Utf16("[Profile0]\r\nPath=Profiles/p\r\n"));
+         ProfileFolder(tree, "Profiles/p");
+         return std::string();
+     },
+     false},
+    {"ADanglingLink",
+     [](AppdataTree& tree) {
+         fs::create_directories(tree.DidezuvFolder());
+         fs::create_symlink(tree.Root() / "gone.ini", tree.DidezuvFolder() / "profiles.ini");
+         return std::string();
+     },
+     false},
+};
+
+void PrintTo(const BadProfilesIni& input, std::ostream* out) { *out << input.name; }
+
+class BadProfilesIniTest : public ::testing::TestWithParam<BadProfilesIni> {};
+
+TEST_P(BadProfilesIniTest, TheWriteGoesWhereTheLocatorSaysAndNowhereElse) {
+    AppdataTree tree;
+    const std::string profile = GetParam().make(tree);
+    EXPECT_EQ(GetDefaultProfilePath(), profile);
+    // The profile path is always appended to the Didezuv folder.
+    const fs::path userJs = tree.DidezuvFolder().string() + "/" + profile + "/user.js";
+    EXPECT_EQ(GetPreferenceFilePath(), userJs.string());
+    const Snapshot before = TakeSnapshot(tree.Root());
+    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
+    Failure failure;
+    const bool written = ApplySpeedMode(kFast, &failure);
+    ASSERT_EQ(written, GetParam().written) << failure.Describe();
+    Snapshot after = TakeSnapshot(tree.Root());
+    if (written) {
+        EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast));
+        const std::string name = userJs.lexically_normal().lexically_relative(tree.Root()).string();
+        EXPECT_EQ(after.erase(name), 1u) << name << " is where the file was expected";
+    } else {
+        EXPECT_FALSE(failure.reason.empty()) << failure.Describe();
+    }
+    EXPECT_EQ(before, after) << Differences(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(ProfilesIni, BadProfilesIniTest, ::testing::ValuesIn(kBadProfilesInis),
+                         [](const ::testing::TestParamInfo<BadProfilesIni>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zephrix

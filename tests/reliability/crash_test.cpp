@@ -1,0 +1,217 @@
+// Crash test: starts the real `zephrix optimize` again and again, each time
+// with other choices, on a throwaway APPDATA tree, and kills it with SIGKILL
+// at a random moment. After every kill user.js must be the old file or the new
+// one, whole, and the profile folder must hold nothing else but, possibly, a
+// hidden temporary file of an interrupted write (.user.js.<hex>.tmp), which is
+// counted and removed.
+//
+// Usage: zephrix_crash_test PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS
+// Exit status 0 when every kill was survived, 1 otherwise, 2 on wrong usage.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "optimizer/preference_writer.h"
+#include "optimizer/saved_choices.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace zephrix;
+
+constexpr const char* kTweakNames[kTweakCount] = {"no-blink", "error-pages", "autofill",
+                                                  "go-button", "ssl-cache", "trim-memory"};
+constexpr const char* kModeNames[3] = {"fast", "medium", "slow"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+struct Run {
+    std::vector<std::string> arguments;
+    std::string expected;  // user.js after the run completes
+};
+
+Run RandomRun(std::mt19937& random) {
+    Choices choices;
+    choices.speedMode = static_cast<SpeedMode>(random() % 3);
+    Run run;
+    run.arguments = {"optimize", "--mode", kModeNames[choices.speedMode]};
+    for (int i = 0; i < kTweakCount; ++i) {
+        const bool on = random() % 2 == 0;
+        choices.checkStates[static_cast<std::size_t>(i)] = on ? kChecked : kUnchecked;
+        run.arguments.push_back("--tweak");
+        run.arguments.push_back(std::string(kTweakNames[i]) + (on ? "=on" : "=off"));
+    }
+    choices.clickOnly = random() % 4 == 0;
+    choices.sliderValue = choices.clickOnly ? 0 : static_cast<std::int32_t>(random() % (kMaxMenuDelay + 1));
+    run.arguments.push_back("--menu");
+    run.arguments.push_back(choices.clickOnly ? "click" : std::to_string(choices.sliderValue));
+    BuildMiscTweakBlock(SelectionText(choices));
+    run.expected = ComposePreferenceFile(choices.speedMode);
+    return run;
+}
+
+// Starts the tool; the child's output goes nowhere.
+pid_t Start(const std::string& tool, const std::vector<std::string>& arguments, const std::string& appdata) {
+    std::vector<std::string> args{tool};
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::string appdataEntry = "APPDATA=" + appdata;
+    std::string pathEntry = "PATH=/usr/bin:/bin";
+    char* envp[] = {appdataEntry.data(), pathEntry.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int devnull = ::open("/dev/null", O_RDWR);
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+        ::execve(argv[0], argv.data(), envp);
+        ::_exit(127);
+    }
+    return child;
+}
+
+int Wait(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS\n", argv[0]);
+        return 2;
+    }
+    const std::string tool = argv[1];
+    const long maxKills = std::atol(argv[2]);
+    const auto maxTime = std::chrono::seconds(std::atol(argv[3]));
+    const auto start = Clock::now();
+
+    std::string pattern = (fs::temp_directory_path() / "zephrix-crash-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const fs::path root = pattern;
+    const fs::path profile = root / "Mozilla" / "Didezuv" / "Profiles" / "crash.default";
+    fs::create_directories(profile);
+    WriteFile(root / "Mozilla" / "Didezuv" / "profiles.ini", "[Profile0]\r\nName=default\r\nPath=Profiles/crash.default\r\n");
+    const fs::path userJs = profile / "user.js";
+    std::string current = "// The user's own preferences, never written by the tool.\r\nuser_pref(\"a.b\", 1);\r\n";
+    WriteFile(userJs, current);
+
+    std::random_device seedSource;
+    const unsigned seed = seedSource();
+    std::mt19937 random(seed);
+    const std::regex temporaryName(R"(\.user\.js\.[0-9a-f]{12}\.tmp)");
+
+    // How long one whole run takes here, to spread the kills over it.
+    std::vector<double> durations;
+    for (int i = 0; i < 5; ++i) {
+        const Run run = RandomRun(random);
+        const auto before = Clock::now();
+        const int status = Wait(Start(tool, run.arguments, root.string()));
+        durations.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ReadFile(userJs) != run.expected) {
+            std::fprintf(stderr, "crash test: an undisturbed run failed (status %d)\n", status);
+            fs::remove_all(root);
+            return 1;
+        }
+        current = run.expected;
+    }
+    std::sort(durations.begin(), durations.end());
+    const double typical = durations[durations.size() / 2];
+    std::uniform_real_distribution<double> killAfter(0.0, typical * 1.2);
+
+    long kills = 0, killedBeforeRename = 0, killedAfterRename = 0, finished = 0, leftovers = 0;
+    bool failed = false;
+    while (kills < maxKills && Clock::now() - start < maxTime && !failed) {
+        const Run run = RandomRun(random);
+        const pid_t child = Start(tool, run.arguments, root.string());
+        std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(killAfter(random)));
+        ::kill(child, SIGKILL);
+        const int status = Wait(child);
+        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+        if (!killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            std::fprintf(stderr, "crash test: a run ended with status %d\n", status);
+            failed = true;
+        }
+
+        // Only user.js and the hidden temporary file of an interrupted write.
+        for (const auto& entry : fs::directory_iterator(profile)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "user.js") continue;
+            if (killed && std::regex_match(name, temporaryName) && entry.is_regular_file()) {
+                const std::string partial = ReadFile(entry.path());
+                if (run.expected.compare(0, partial.size(), partial) != 0) {
+                    std::fprintf(stderr, "crash test: %s holds bytes the write never had\n", name.c_str());
+                    failed = true;
+                }
+                fs::remove(entry.path());
+                ++leftovers;
+                continue;
+            }
+            std::fprintf(stderr, "crash test: unexpected entry %s in the profile folder\n", name.c_str());
+            failed = true;
+        }
+        if (!fs::is_regular_file(fs::symlink_status(userJs))) {
+            std::fprintf(stderr, "crash test: user.js is gone or no plain file\n");
+            failed = true;
+        }
+        const std::string now = ReadFile(userJs);
+        const bool isOld = now == current;
+        const bool isNew = now == run.expected;
+        if (!isOld && !isNew) {
+            std::fprintf(stderr, "crash test: user.js is neither the old nor the new file (%zu bytes)\n", now.size());
+            failed = true;
+        }
+        if (killed) {
+            ++kills;
+            ++(isNew && !isOld ? killedAfterRename : killedBeforeRename);
+        } else {
+            ++finished;
+            if (!isNew) {
+                std::fprintf(stderr, "crash test: a finished run did not leave the new file\n");
+                failed = true;
+            }
+        }
+        current = now;
+    }
+    fs::remove_all(root);
+
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf(
+        "crash test: %s %ld kills in %.1f s (%ld before the new file took the name, %ld after it; %ld runs "
+        "finished first; %ld hidden temporary files left by killed runs; one run takes about %.0f us; seed %u)\n",
+        failed ? "FAILED after" : "survived", kills, seconds, killedBeforeRename, killedAfterRename, finished,
+        leftovers, typical, seed);
+    return failed ? 1 : 0;
+}

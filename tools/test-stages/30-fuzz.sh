@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Fuzzes the readers of profiles.ini and user.js, the state-code decoder and
+# the block builder with libFuzzer, each for a bounded time, starting from the
+# seed corpora in fuzz/corpus. A crash or a broken invariant fails the stage
+# and leaves the input in $build/artifacts.
+# ZEPHRIX_FUZZ_SECONDS sets the time per target (default 20).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev
+build=${ZEPHRIX_FUZZ_BUILD_DIR:-build/fuzz}
+seconds=${ZEPHRIX_FUZZ_SECONDS:-20}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DZEPHRIX_BUILD_FUZZERS=ON -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=OFF -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+targets=$(sed -n 's/^set(ZEPHRIX_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/targets.cmake)
+cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' $targets)
+
+mkdir -p "$build/artifacts"
+failed=0
+for name in $targets; do
+  # New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
+  mkdir -p "$build/corpus/$name"
+  log="$build/fuzz_$name.log"
+  if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       -artifact_prefix="$build/artifacts/$name-" "$build/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "fuzz_$name: $runs executions in $seconds s, no crash"
+  else
+    echo "fuzz_$name: FAILED (inputs in $build/artifacts)"
+    tail -n 40 "$log"
+    failed=1
+  fi
+done
+exit $failed
