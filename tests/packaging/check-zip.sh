@@ -3,7 +3,8 @@
 # VozivurOzurora.exe, zephrix.exe and README.txt; both programs are 32-bit
 # Windows executables (the window a GUI one, the tool a console one) that need
 # no library besides Windows' own; the readme has Windows line ends and names
-# the version. With Wine at hand, zephrix.exe --version runs too.
+# the version. With Wine at hand, zephrix.exe --version runs too, unless
+# ZEPHRIX_CHECK_ZIP_WINE is 0.
 #
 #   check-zip.sh didezuv-zephrix-VERSION-win32.zip VERSION
 #
@@ -83,7 +84,7 @@ if [ -f "$readme" ]; then
   done
 fi
 
-if command -v wine >/dev/null && [ -f "$dir/zephrix.exe" ]; then
+if [ "${ZEPHRIX_CHECK_ZIP_WINE:-1}" = 1 ] && command -v wine >/dev/null && [ -f "$dir/zephrix.exe" ]; then
   if output=$(WINEDEBUG=-all timeout 300 wine "$dir/zephrix.exe" --version 2>/dev/null | tr -d '\r'); then
     if [[ "$output" == *"$version"* ]]; then
       note "wine zephrix.exe --version: $output"

@@ -2,7 +2,8 @@
 # The packages: builds the Debian package from a Release build of its own and
 # checks it unpacked (tests/packaging/check-deb.sh), shows that the check
 # catches a faulty package, then makes and checks the Windows zip from the
-# 32-bit Windows build of stage 40-windows.
+# 32-bit Windows build of stage 40-windows, and shows that its check catches
+# a faulty zip.
 #
 # ZEPHRIX_PACKAGE_BUILD_DIR: the build folder of the package (build/packages).
 # ZEPHRIX_WINDOWS_BUILD_DIR: the 32-bit Windows build (build/windows-i686).
@@ -12,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev \
-  dpkg-dev file binutils gzip unzip desktop-file-utils appstream man-db groff-base
+  dpkg-dev file binutils gzip zip unzip desktop-file-utils appstream man-db groff-base
 
 # The version users see: major.minor.revision of the project's version.
 version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' CMakeLists.txt)
@@ -38,7 +39,14 @@ if [ -f "$windows_build/CPackConfig.cmake" ]; then
   (cd "$windows_build" && cpack -G ZIP)
   zip=$windows_build/didezuv-zephrix-${version}-win32.zip
   echo "--- checking $zip"
+  # Wine as the Windows stage set it up: its prefix, no installer prompts.
+  if [ -d "$windows_build/wineprefix" ]; then
+    export WINEPREFIX="$PWD/$windows_build/wineprefix" WINEARCH=win32
+  fi
+  export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   bash tests/packaging/check-zip.sh "$zip" "$version"
+  echo "--- checking that the checks catch faults"
+  bash tests/packaging/check-zip-faults.sh "$zip" "$version"
 else
   echo "!!!"
   echo "!!! NO WINDOWS BUILD in $windows_build: the zip was neither made nor checked."
