@@ -83,7 +83,7 @@ TEST_F(BackupRestoreTest, AFailedBackupKeepsTheOldOne) {
 TEST_F(BackupRestoreTest, RestorePutsTheBackupBackAndSaysSo) {
     WriteBytes(userJs, "changed");
     WriteBytes(userDef, "original");
-    ASSERT_EQ(::chmod(userJs.c_str(), 0444), 0);
+    ASSERT_TRUE(test::MakeReadOnly(userJs));
     for (int round = 0; round < 2; ++round) {
         EXPECT_TRUE(RestorePreferenceFile(userJs.string(), box.Function()));
         EXPECT_EQ(ReadBytes(userJs), "original");

@@ -57,7 +57,8 @@ TEST(CommandLineTest, StatusShowsTheFilesAndTheChoices) {
     ASSERT_EQ(RunTool({"optimize", "--mode", "slow", "--menu", "600"}).status, 0);
     const Outcome result = RunTool({"status"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("Profile:          Profiles/x.default (found)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(test::Native("Profile:          Profiles/x.default (found)")), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find(userJs.string() + " (found)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("user.def (missing)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Speed mode:       Slow (analog 57 Kbps modem or slower)"), std::string::npos);
@@ -147,15 +148,23 @@ TEST(CommandLineTest, TheProgramRunsEndToEnd) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
     const auto out = tree.Root() / "out.txt";
-    const std::string tool = std::string("'") + ZEPHRIX_CLI_PATH + "'";
+    const std::string tool = test::ShellQuote(ZEPHRIX_CLI_PATH);
     const auto run = [&](const std::string& arguments) {
-        const int status = std::system((tool + " " + arguments + " >'" + out.string() + "' 2>&1 </dev/null").c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return test::RunShellCommand(tool + " " + arguments + " >" + test::ShellQuote(out) + " 2>&1 <" +
+                                     test::ShellNullDevice());
+    };
+    // A console program ends its lines the system's way.
+    const auto output = [&] {
+        std::string text = ReadBytes(out);
+#ifdef _WIN32
+        std::erase(text, '\r');
+#endif
+        return text;
     };
     EXPECT_EQ(run("--version"), 0);
-    EXPECT_EQ(ReadBytes(out), "zephrix (Didezuv Zephrix) 1.1.2\n");
+    EXPECT_EQ(output(), "zephrix (Didezuv Zephrix) 1.1.2\n");
     EXPECT_EQ(run("--help"), 0);
-    EXPECT_NE(ReadBytes(out).find("Usage: zephrix"), std::string::npos);
+    EXPECT_NE(output().find("Usage: zephrix"), std::string::npos);
     EXPECT_EQ(run("optimize --mode slow --tweak autofill=off --tweak go-button=off --menu 0"), 0);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/slow_none_checked_0.js")));
     EXPECT_EQ(run("optimize --menu 99999"), 2);

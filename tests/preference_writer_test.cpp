@@ -117,13 +117,11 @@ TEST(ApplySpeedModeTest, ReadOnlyPreferenceFileIsReplacedAndBecomesWritable) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
     test::WriteBytes(userJs, kOldContent);
-    ASSERT_EQ(::chmod(userJs.c_str(), 0444), 0);
+    ASSERT_TRUE(test::MakeReadOnly(userJs));
     miscTweakBlock.clear();
     ASSERT_TRUE(ApplySpeedMode(kFast));
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile("expected/fast_no_block.js")));
-    struct stat info {};
-    ASSERT_EQ(::stat(userJs.c_str(), &info), 0);
-    EXPECT_NE(info.st_mode & S_IWUSR, 0u);
+    EXPECT_TRUE(test::IsWritable(userJs));
 }
 
 TEST(ApplySpeedModeTest, PreferenceFileThatIsAFolderIsLeftAlone) {
@@ -152,9 +150,9 @@ TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
 
     for (long n = 1; n <= calls; ++n) {
         // A read-only old file also keeps its mode when the write fails.
-        ::chmod(userJs.c_str(), 0644);
+        test::MakeWritable(userJs);
         test::WriteBytes(userJs, kOldContent);
-        ASSERT_EQ(::chmod(userJs.c_str(), 0444), 0);
+        ASSERT_TRUE(test::MakeReadOnly(userJs));
         platform::testing::FailNthCall(n);
         Failure failure;
         const bool ok = ApplySpeedMode(kSlow, &failure);
@@ -166,9 +164,13 @@ TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
         } else {
             EXPECT_EQ(now, kOldContent) << "call " << n;
             EXPECT_FALSE(failure.Describe().empty()) << "call " << n;
+#ifdef _WIN32
+            EXPECT_FALSE(test::IsWritable(userJs)) << "call " << n;
+#else
             struct stat info {};
             ASSERT_EQ(::stat(userJs.c_str(), &info), 0);
             EXPECT_EQ(info.st_mode & 0777, 0444u) << "call " << n;
+#endif
         }
         EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
     }

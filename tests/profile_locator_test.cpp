@@ -14,14 +14,14 @@ TEST(ProfileLocatorTest, FindsProfile0AndBuildsThePreferenceFilePath) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile("Profiles/abcd1234.default");
     EXPECT_TRUE(DidezuvFolderExists());
-    EXPECT_EQ(GetDefaultProfilePath(), "Profiles/abcd1234.default");
+    EXPECT_EQ(GetDefaultProfilePath(), test::Native("Profiles/abcd1234.default"));
     EXPECT_EQ(GetPreferenceFilePath(), userJs.string());
     EXPECT_EQ(MissingProfileReason(), "");
 }
 
 TEST(ProfileLocatorTest, MissingPiecesGiveAnEmptyProfileAndADoubleSeparator) {
     AppdataTree tree;
-    const std::string expected = tree.DidezuvFolder().string() + "//user.js";
+    const std::string expected = tree.DidezuvFolder().string() + test::Native("//user.js");
 
     EXPECT_FALSE(DidezuvFolderExists()) << "no Didezuv folder";
     EXPECT_EQ(GetDefaultProfilePath(), "");
@@ -46,14 +46,14 @@ TEST(ProfileLocatorTest, Profile0IsUsedWhateverTheFileCallsTheDefault) {
     AppdataTree tree;
     tree.MakeProfile();
     tree.WriteProfilesIni("[Profile0]\nPath=Profiles/zero\nDefault=0\n[Profile1]\nPath=Profiles/one\nDefault=1\n");
-    EXPECT_EQ(GetDefaultProfilePath(), "Profiles/zero");
+    EXPECT_EQ(GetDefaultProfilePath(), test::Native("Profiles/zero"));
 }
 
 TEST(ProfileLocatorTest, AbsolutePathIsStillAppendedToTheDidezuvFolder) {
     AppdataTree tree;
     tree.MakeProfile();
     tree.WriteProfilesIni("[Profile0]\nIsRelative=0\nPath=/home/someone/profile\n");
-    EXPECT_EQ(GetPreferenceFilePath(), tree.DidezuvFolder().string() + "//home/someone/profile/user.js");
+    EXPECT_EQ(GetPreferenceFilePath(), tree.DidezuvFolder().string() + test::Native("//home/someone/profile/user.js"));
 }
 
 TEST(ProfileLocatorTest, LongPathIsCutTo254Characters) {
@@ -67,13 +67,21 @@ TEST(ProfileLocatorTest, TheAppdataVariableIsFoundInAnyLetterCase) {
     AppdataTree tree;
     tree.MakeProfile("Profiles/x");
     const std::string root = tree.Root().string();
-    ::unsetenv("APPDATA");
-    ::setenv("AppData", root.c_str(), 1);
-    EXPECT_EQ(DidezuvFolderPath(), root + "/Mozilla/Didezuv");
-    EXPECT_EQ(GetDefaultProfilePath(), "Profiles/x");
-    ::unsetenv("AppData");
+    test::UnsetEnvironment("APPDATA");
+    test::SetEnvironment("AppData", root);
+    EXPECT_EQ(DidezuvFolderPath(), root + test::Native("/Mozilla/Didezuv"));
+    EXPECT_EQ(GetDefaultProfilePath(), test::Native("Profiles/x"));
+    test::UnsetEnvironment("AppData");
 }
 
+#ifdef _WIN32
+TEST(ProfileLocatorTest, WithoutAppdataTheFolderIsAtTheRootOfTheDrive) {
+    AppdataTree tree;
+    test::UnsetEnvironment("APPDATA");
+    EXPECT_EQ(DidezuvFolderPath(), "\\Mozilla\\Didezuv");
+    EXPECT_EQ(GetPreferenceFilePath().rfind("\\Mozilla\\Didezuv\\", 0), 0u) << GetPreferenceFilePath();
+}
+#else
 TEST(ProfileLocatorTest, WithoutAppdataTheHomeFolderIsUsed) {
     AppdataTree tree;
     const char* oldHome = std::getenv("HOME");
@@ -85,12 +93,13 @@ TEST(ProfileLocatorTest, WithoutAppdataTheHomeFolderIsUsed) {
     EXPECT_EQ(GetDefaultProfilePath(), "p.default");
     ::setenv("HOME", savedHome.c_str(), 1);
 }
+#endif
 
 TEST(ProfileLocatorTest, AppdataNamingAFileFindsNoFolder) {
     AppdataTree tree;
     const auto file = tree.Root() / "plain-file";
     test::WriteBytes(file, "x");
-    ::setenv("APPDATA", file.c_str(), 1);
+    test::SetEnvironment("APPDATA", file.string());
     EXPECT_FALSE(DidezuvFolderExists());
     EXPECT_EQ(GetDefaultProfilePath(), "");
 }

@@ -147,6 +147,7 @@ TEST(SavedChoicesTest, HandEditedValuesAreMadeUsable) {
     EXPECT_TRUE(partial.clickOnly);
 }
 
+#ifndef _WIN32
 TEST(ReadersTest, AFifoOrFolderIsRefusedWithoutWaiting) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
@@ -164,6 +165,7 @@ TEST(ReadersTest, AFifoOrFolderIsRefusedWithoutWaiting) {
     test::fs::create_directory(ini);
     EXPECT_EQ(GetDefaultProfilePath(), "");
 }
+#endif
 
 TEST(ReadersTest, TheLaterOfTwoKeysWins) {
     AppdataTree tree;

@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#define ZEPHRIX_ENVIRONMENT _environ
+#else
+#include <sys/wait.h>
 extern char** environ;
+#define ZEPHRIX_ENVIRONMENT environ
+#endif
 
 namespace zephrix::test {
 
@@ -34,13 +42,89 @@ std::vector<std::string> ListFolder(const fs::path& folder) {
 
 fs::path DataFile(const std::string& relative) { return fs::path(ZEPHRIX_TEST_DATA_DIR) / relative; }
 
+std::string Native(std::string path) {
+    std::replace(path.begin(), path.end(), '/', platform::kSeparator);
+    return path;
+}
+
+void SetEnvironment(const std::string& name, const std::string& value) {
+#ifdef _WIN32
+    // The C runtime passes the change on to the process environment, which
+    // the platform layer reads.
+    ::_putenv_s(name.c_str(), value.c_str());
+#else
+    ::setenv(name.c_str(), value.c_str(), 1);
+#endif
+}
+
+void UnsetEnvironment(const std::string& name) {
+#ifdef _WIN32
+    ::_putenv_s(name.c_str(), "");
+#else
+    ::unsetenv(name.c_str());
+#endif
+}
+
+bool MakeReadOnly(const fs::path& path) {
+    std::error_code error;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                    fs::perm_options::replace, error);
+    return !error;
+}
+
+void MakeWritable(const fs::path& path) {
+    std::error_code error;
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                    fs::perms::others_read, fs::perm_options::replace, error);
+}
+
+bool IsWritable(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return !error && (status.permissions() & fs::perms::owner_write) != fs::perms::none;
+}
+
+fs::path RunningProgram() {
+#ifdef _WIN32
+    return fs::path(_wpgmptr);
+#else
+    return fs::read_symlink("/proc/self/exe");
+#endif
+}
+
+int RunShellCommand(const std::string& command) {
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of its command line.
+    return std::system(("\"" + command + "\"").c_str());
+#else
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+}
+
+std::string ShellQuote(const fs::path& path) {
+#ifdef _WIN32
+    return "\"" + fs::path(path).make_preferred().string() + "\"";
+#else
+    return "'" + path.string() + "'";
+#endif
+}
+
+std::string ShellNullDevice() {
+#ifdef _WIN32
+    return "NUL";
+#else
+    return "/dev/null";
+#endif
+}
+
 AppdataTree::AppdataTree() {
     std::random_device random;
     root_ = fs::temp_directory_path() / ("zephrix-test-" + std::to_string(random()) + std::to_string(random()));
     fs::create_directories(root_);
     // Every variable named "appdata" in any case goes; the tree's APPDATA comes in.
     std::vector<std::string> names;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
+    for (char** entry = ZEPHRIX_ENVIRONMENT; *entry != nullptr; ++entry) {
         std::string text(*entry);
         const std::string name = text.substr(0, text.find('='));
         std::string lower = name;
@@ -50,13 +134,13 @@ AppdataTree::AppdataTree() {
             names.push_back(name);
         }
     }
-    for (const std::string& name : names) ::unsetenv(name.c_str());
-    ::setenv("APPDATA", root_.string().c_str(), 1);
+    for (const std::string& name : names) UnsetEnvironment(name);
+    SetEnvironment("APPDATA", root_.string());
 }
 
 AppdataTree::~AppdataTree() {
-    ::unsetenv("APPDATA");
-    for (const auto& [name, value] : savedEnvironment_) ::setenv(name.c_str(), value.c_str(), 1);
+    UnsetEnvironment("APPDATA");
+    for (const auto& [name, value] : savedEnvironment_) SetEnvironment(name, value);
     std::error_code error;
     // Folders made read-only by a test must not stop the clean-up.
     for (auto it = fs::recursive_directory_iterator(root_, error); it != fs::recursive_directory_iterator();
@@ -70,7 +154,7 @@ fs::path AppdataTree::MakeProfile(const std::string& profile) {
     fs::create_directories(DidezuvFolder() / profile);
     WriteProfilesIni("[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=" +
                      profile + "\r\nDefault=1\r\n");
-    return DidezuvFolder() / profile / "user.js";
+    return (DidezuvFolder() / profile / "user.js").make_preferred();
 }
 
 void AppdataTree::WriteProfilesIni(const std::string& content) {

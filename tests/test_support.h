@@ -15,6 +15,28 @@ void WriteBytes(const fs::path& path, const std::string& bytes);
 std::vector<std::string> ListFolder(const fs::path& folder);
 // A file of tests/data.
 fs::path DataFile(const std::string& relative);
+// A path written with "/" in the system's own separator.
+std::string Native(std::string path);
+
+// The process environment, the same way on every system.
+void SetEnvironment(const std::string& name, const std::string& value);
+void UnsetEnvironment(const std::string& name);
+
+// Takes the write permission away (the read-only attribute on Windows).
+bool MakeReadOnly(const fs::path& path);
+// Gives the write permission back.
+void MakeWritable(const fs::path& path);
+// True when the file may be written (no read-only attribute on Windows).
+bool IsWritable(const fs::path& path);
+
+// The path of the running test program.
+fs::path RunningProgram();
+// Runs a command line through the system's shell; its exit status, or -1.
+int RunShellCommand(const std::string& command);
+// A path quoted for that shell.
+std::string ShellQuote(const fs::path& path);
+// The shell's name for "no input".
+std::string ShellNullDevice();
 
 // A throwaway "appdata" tree for one test: sets APPDATA to a new temporary
 // folder for the test's life and gives back the old environment after it.

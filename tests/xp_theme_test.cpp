@@ -30,12 +30,16 @@ TEST(ThemeManifestTest, TextMatchesTheTableExactly) {
 }
 
 TEST(ThemeManifestTest, PathRules) {
-    EXPECT_EQ(ThemeManifestPath("/opt/tools", ExecutableNameWithoutExtension("Tuner.exe")), "/opt/tools/Tuner.exe.manifest");
-    EXPECT_EQ(ThemeManifestPath("/", ExecutableNameWithoutExtension("Tuner.exe")), "/Tuner.exe.manifest");
-    EXPECT_EQ(ThemeManifestPath("/t", ExecutableNameWithoutExtension("Tool.exe.exe")), "/t/Tool.exe.manifest");
-    EXPECT_EQ(ThemeManifestPath("/t", ExecutableNameWithoutExtension("Tool.EXE.exe")), "/t/Tool.EXE.manifest");
-    EXPECT_EQ(ThemeManifestPath("/t", ExecutableNameWithoutExtension("VozivurOzurora")),
-              "/t/VozivurOzurora.exe.manifest");
+    using test::Native;
+    EXPECT_EQ(ThemeManifestPath(Native("/opt/tools"), ExecutableNameWithoutExtension("Tuner.exe")),
+              Native("/opt/tools/Tuner.exe.manifest"));
+    EXPECT_EQ(ThemeManifestPath(Native("/"), ExecutableNameWithoutExtension("Tuner.exe")), Native("/Tuner.exe.manifest"));
+    EXPECT_EQ(ThemeManifestPath(Native("/t"), ExecutableNameWithoutExtension("Tool.exe.exe")),
+              Native("/t/Tool.exe.manifest"));
+    EXPECT_EQ(ThemeManifestPath(Native("/t"), ExecutableNameWithoutExtension("Tool.EXE.exe")),
+              Native("/t/Tool.EXE.manifest"));
+    EXPECT_EQ(ThemeManifestPath(Native("/t"), ExecutableNameWithoutExtension("VozivurOzurora")),
+              Native("/t/VozivurOzurora.exe.manifest"));
 }
 
 TEST(ThemeManifestTest, WritesOnce606BytesReadOnly) {
@@ -45,16 +49,15 @@ TEST(ThemeManifestTest, WritesOnce606BytesReadOnly) {
     const std::string bytes = test::ReadBytes(manifest);
     EXPECT_EQ(bytes.size(), 606u);
     EXPECT_EQ(bytes, std::string(kExpectedManifest) + "\r\n");
-    struct stat info {};
-    ASSERT_EQ(::stat(manifest.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH), 0u);
+    ASSERT_TRUE(test::fs::exists(manifest));
+    EXPECT_FALSE(test::IsWritable(manifest));
 }
 
 TEST(ThemeManifestTest, AnExistingFileIsLeftAlone) {
     AppdataTree tree;
     const auto manifest = tree.Root() / "Tuner.exe.manifest";
     test::WriteBytes(manifest, "hand made");
-    ASSERT_EQ(::chmod(manifest.c_str(), 0444), 0);
+    ASSERT_TRUE(test::MakeReadOnly(manifest));
     WriteThemeManifestFor(tree.Root().string(), "Tuner.exe");
     EXPECT_EQ(test::ReadBytes(manifest), "hand made");
 }
@@ -66,8 +69,13 @@ TEST(ThemeManifestTest, AnUnwritableFolderIsSkippedQuietly) {
 }
 
 TEST(ThemeManifestTest, TheRunningProgramGetsItsManifestBesideIt) {
-    const auto program = test::fs::read_symlink("/proc/self/exe");
+    const auto program = test::RunningProgram();
+#ifdef _WIN32
+    // "name.exe" loses its extension, then gains ".exe.manifest".
+    const auto manifest = program.parent_path() / (program.stem().string() + ".exe.manifest");
+#else
     const auto manifest = program.parent_path() / (program.filename().string() + ".exe.manifest");
+#endif
     WriteThemeManifest();
     EXPECT_EQ(test::ReadBytes(manifest), std::string(kExpectedManifest) + "\r\n");
 }

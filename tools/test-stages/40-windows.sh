@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The 32-bit Windows build (Debian's mingw-w64 cross compiler): the core's
+# tests, the Windows-only tests and the window's end-to-end test, all run as
+# Windows programs under Wine, on a private Wine prefix and a virtual display.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  # wine32 is an i386 package. ensure-packages.sh updates the package lists
+  # before it installs, so the new architecture's lists come with it.
+  "${sudo[@]}" dpkg --add-architecture i386
+fi
+bash tools/ensure-packages.sh cmake ninja-build g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest \
+  wine wine32:i386 xvfb xauth
+
+build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+cmake --build "$build" -j2
+
+stop_wine() { wineserver -k 2>/dev/null || true; }
+trap stop_wine EXIT
+
+# Wine's windows need an X display; xvfb-run gives this run its own. Inside
+# it, the prefix is made (or brought up to date) and Wine's server and its
+# helper processes are started first, with their output going nowhere: a
+# helper that a test program started would keep that program's output open,
+# and CTest would wait for it. One server for the whole run also lets each
+# test program start quickly.
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -e
+  mkdir -p "$WINEPREFIX"
+  wineserver -p
+  wineboot --init </dev/null >/dev/null 2>&1
+  ctest --test-dir "$0" --output-on-failure --timeout 300 -j2
+' "$build"
