@@ -49,7 +49,7 @@ dpkg -x "$deb" "$root"
 while IFS= read -r file; do
   case "$file" in
     usr/bin/zephrix | usr/bin/VozivurOzurora) ;;
-    usr/share/man/man1/*.1.gz) ;;
+    usr/share/man/man1/*.1.gz | usr/share/doc/"$package"/changelog.gz) ;;
     usr/share/applications/*.desktop | usr/share/metainfo/*.metainfo.xml) ;;
     usr/share/icons/hicolor/*/apps/"$icon".png | usr/share/icons/hicolor/scalable/apps/"$icon".svg) ;;
     *) fault "unexpected file in the package: /$file" ;;
@@ -174,6 +174,19 @@ if [ "$window" = yes ]; then
     note "icons 16 to 256 and scalable"
   else
     fault "no SVG icon at /usr/share/icons/hicolor/scalable/apps/$icon.svg"
+  fi
+fi
+
+# --- Changelog ---------------------------------------------------------------
+changelog=$root/usr/share/doc/$package/changelog.gz
+if [ ! -f "$changelog" ]; then
+  fault "no changelog at /usr/share/doc/$package/changelog.gz"
+else
+  logged=$(gzip -dc "$changelog" | dpkg-parsechangelog -l - -S Version 2>&1 || true)
+  if [ "$logged" = "$version" ]; then
+    note "changelog of $version"
+  else
+    fault "the changelog's last version is '$logged', not $version"
   fi
 fi
 
