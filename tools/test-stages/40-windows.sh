@@ -37,7 +37,7 @@ trap stop_wine EXIT
 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -e
   mkdir -p "$WINEPREFIX"
-  wineserver -p
+  wineserver -p || true   # 2: a server for this prefix is running already
   wineboot --init </dev/null >/dev/null 2>&1
   ctest --test-dir "$0" --output-on-failure --timeout 300 -j2
 ' "$build"
