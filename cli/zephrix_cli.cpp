@@ -126,8 +126,12 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
 }
 
 int Optimize(const std::vector<std::string>& args, Terminal& t) {
-    const std::string preferenceFile = GetPreferenceFilePath();
-    Choices choices = LoadSavedChoices(preferenceFile);
+    // The choices start from the saved ones, read from the file that is then
+    // written; when they cannot be read, nothing is written.
+    const std::string profile = GetDefaultProfilePath();
+    const std::string preferenceFile = PreferenceFilePathFor(profile);
+    Failure readFailure;
+    Choices choices = LoadSavedChoices(preferenceFile, &readFailure);
     for (std::size_t i = 1; i < args.size(); ++i) {
         std::string value;
         const std::size_t at = i;
@@ -170,6 +174,12 @@ int Optimize(const std::vector<std::string>& args, Terminal& t) {
             return UsageError(t, "optimize: unknown option '" + args[at] + "'");
         }
     }
+    if (profile.empty()) {
+        std::string reason = MissingProfileReason();
+        if (reason.empty()) reason = "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read";
+        Report(&readFailure, "Could not write the preference file", preferenceFile, reason);
+    }
+    if (!readFailure.what.empty()) return Failed(t, readFailure);
     BuildMiscTweakBlock(SelectionText(choices));
     Failure failure;
     if (!ApplySpeedMode(choices.speedMode, &failure)) return Failed(t, failure);

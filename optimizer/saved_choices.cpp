@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "optimizer/saved_state_reader.h"
+#include "platform/platform.h"
 
 namespace zephrix {
 
@@ -12,10 +13,21 @@ SpeedMode UsableSpeedMode(std::int16_t savedMode) {
 
 std::int32_t ClampMenuDelay(std::int32_t delay) { return std::clamp(delay, kMinMenuDelay, kMaxMenuDelay); }
 
-Choices LoadSavedChoices(const std::string& path) {
+Choices LoadSavedChoices(const std::string& path, Failure* failure) {
     Choices choices = DesignTimeChoices();
-    choices.speedMode = UsableSpeedMode(ReadSpeedMode(path));
-    const std::string code = ReadTweakStateCode(path);
+    Failure speedModeFailure;
+    Failure codeFailure;
+    choices.speedMode = UsableSpeedMode(ReadSpeedMode(path, &speedModeFailure));
+    const std::string code = ReadTweakStateCode(path, &codeFailure);
+    // A failed read carries the system's reason; a missing file is no failure
+    // here, it simply holds no saved choices.
+    for (const Failure* read : {&speedModeFailure, &codeFailure}) {
+        if (failure != nullptr && !read->reason.empty() &&
+            !platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty()) {
+            *failure = *read;
+            break;
+        }
+    }
     if (code.empty()) return choices;
     const DecodedTweaks decoded = DecodeTweakStateCode(code);
     for (int k = 0; k < kTweakCount && k < decoded.count; ++k) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "optimizer/tweak_selection.h"
+#include "platform/failure.h"
 
 namespace zephrix {
 
@@ -33,8 +34,9 @@ std::int32_t ClampMenuDelay(std::int32_t delay);
 
 // The choices the window shows at start for the preference file at `path`:
 // the design-time state, the saved speed mode, then every item of the saved
-// state code that decodes.
-Choices LoadSavedChoices(const std::string& path);
+// state code that decodes. When `failure` is given, it is filled if the file
+// exists but could not be read (the choices then fall back as above).
+Choices LoadSavedChoices(const std::string& path, Failure* failure = nullptr);
 
 // The seven-field selection text of the choices ("true:false:...:65000").
 std::string SelectionText(const Choices& choices);

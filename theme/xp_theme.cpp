@@ -83,11 +83,12 @@ void WriteThemeManifestFor(const std::string& folder, const std::string& fileNam
     if (!platform::LookUpEntry(path, anyFile).empty()) return;
     // A folder of that name is not found by the look-up; the write then fails.
     if (platform::IsDirectory(path)) return;
-    // Written as one line of text output, which appends one CR LF.
-    if (!platform::WriteNewFile(path, ThemeManifestText() + "\r\n", nullptr) &&
-        platform::LookUpEntry(path, anyFile).empty()) {
-        return;
-    }
+    // Written as one line of text output, which appends one CR LF. The text
+    // takes the file's name whole or not at all: a manifest cut short by a
+    // failed write would stop the program from starting, and every later
+    // start would find it and leave it so. A failed write leaves no file, and
+    // the next start tries again.
+    if (!platform::ReplaceFileWithBytes(path, ThemeManifestText() + "\r\n", nullptr)) return;
     platform::SetAttributes(path, anyFile | platform::kArchive, nullptr);
 }
 

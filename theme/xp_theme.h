@@ -18,7 +18,8 @@ std::string ThemeManifestPath(const std::string& folder, const std::string& exec
 
 // Writes the manifest for an executable in `folder` named `fileName`, unless a
 // file of that name exists (whatever its attributes), and marks it read-only,
-// hidden, system and archive. Every step that fails is skipped.
+// hidden, system and archive. Every step that fails is skipped; the manifest
+// is written whole or not at all.
 void WriteThemeManifestFor(const std::string& folder, const std::string& fileName);
 
 // Makes sure the manifest lies beside the running executable, then

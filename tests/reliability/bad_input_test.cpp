@@ -312,5 +312,125 @@ TEST_P(BadProfilesIniTest, TheWriteGoesWhereTheLocatorSaysAndNowhereElse) {
 INSTANTIATE_TEST_SUITE_P(ProfilesIni, BadProfilesIniTest, ::testing::ValuesIn(kBadProfilesInis),
                          [](const ::testing::TestParamInfo<BadProfilesIni>& info) { return info.param.name; });
 
+// The real command-line tool on bad input: it never dies of a signal; a
+// failure exits with 1 and one line that says what, where and why, and leaves
+// every file as it was.
+struct BadInputRun {
+    const char* name;
+    // Prepares the tree; returns the environment for the tool.
+    std::function<std::vector<std::string>(AppdataTree& tree)> make;
+    std::vector<std::string> arguments;
+    int status;
+    const char* says;  // on standard error for a failure, on standard output otherwise
+};
+
+std::vector<std::string> AppdataIs(const AppdataTree& tree) { return {"APPDATA=" + tree.Root().string()}; }
+
+const BadInputRun kBadInputRuns[] = {
+    {"OptimizeWithUserJsAFolder",
+     [](AppdataTree& tree) {
+         fs::create_directories(tree.MakeProfile());
+         return AppdataIs(tree);
+     },
+     {"optimize"}, 1, "Could not write the preference file"},
+    {"OptimizeWithUserJsAFifo",
+     [](AppdataTree& tree) {
+         EXPECT_EQ(::mkfifo(tree.MakeProfile().c_str(), 0644), 0);
+         return AppdataIs(tree);
+     },
+     {"optimize", "--mode", "fast"}, 1, "Could not read the preference file"},
+    {"BackupWithUserJsADanglingLink",
+     [](AppdataTree& tree) {
+         fs::create_symlink(tree.Root() / "gone.js", tree.MakeProfile());
+         return AppdataIs(tree);
+     },
+     {"backup"}, 1, "Could not back up the preference file"},
+    {"RestoreWithUserJsAFolder",
+     [](AppdataTree& tree) {
+         const fs::path userJs = tree.MakeProfile();
+         fs::create_directories(userJs);
+         WriteBytes(userJs.parent_path() / "user.def", "backup");
+         return AppdataIs(tree);
+     },
+     {"restore"}, 1, "Could not restore the preference file"},
+    {"OptimizeAHundredMegabyteUserJs",
+     [](AppdataTree& tree) {
+         reliability::WriteSparseFile(tree.MakeProfile(), kHundredMegabytes, SavedFile());
+         return AppdataIs(tree);
+     },
+     {"optimize", "--mode", "fast"}, 0, "Your didezuv has been optimized successfuly"},
+    {"OptimizeWithProfilesIniAFolder",
+     [](AppdataTree& tree) {
+         fs::create_directories(tree.DidezuvFolder() / "profiles.ini");
+         return AppdataIs(tree);
+     },
+     {"optimize"}, 1, "no Didezuv profile was found"},
+    {"OptimizeWithAPathOf10000Characters",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[Profile0]\r\nPath=" + std::string(10000, 'p') + "\r\n");
+         return AppdataIs(tree);
+     },
+     {"optimize"}, 1, "Could not write the preference file"},
+    {"OptimizeWithAppdataEmpty",
+     [](AppdataTree& tree) {
+         return std::vector<std::string>{"APPDATA=", "HOME=" + tree.Root().string()};
+     },
+     {"optimize"}, 1, "no Didezuv profile was found"},
+    {"OptimizeWithAppdataAFile",
+     [](AppdataTree& tree) {
+         WriteBytes(tree.Root() / "a-file", "x");
+         return std::vector<std::string>{"APPDATA=" + (tree.Root() / "a-file").string()};
+     },
+     {"optimize"}, 1, "no Didezuv profile was found"},
+    {"StatusWithAppdataAFile",
+     [](AppdataTree& tree) {
+         WriteBytes(tree.Root() / "a-file", "x");
+         return std::vector<std::string>{"APPDATA=" + (tree.Root() / "a-file").string()};
+     },
+     {"status"}, 0, "(missing)"},
+};
+
+void PrintTo(const BadInputRun& run, std::ostream* out) { *out << run.name; }
+
+class BadInputRunTest : public ::testing::TestWithParam<BadInputRun> {};
+
+TEST_P(BadInputRunTest, TheToolSaysWhatHappenedAndNeverCrashes) {
+    const BadInputRun& c = GetParam();
+    AppdataTree tree;
+    const std::vector<std::string> environment = c.make(tree);
+    const Snapshot before = TakeSnapshot(tree.Root());
+    const reliability::ProgramRun run = reliability::RunProgram(c.arguments, environment);
+    ASSERT_TRUE(run.exited) << "ended by signal " << run.status;
+    ASSERT_EQ(run.status, c.status) << run.err;
+    if (c.status == 0) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        return;
+    }
+    EXPECT_EQ(run.out, "");
+    const std::vector<std::string> lines = reliability::Lines(run.err);
+    ASSERT_EQ(lines.size(), 1u) << run.err;
+    EXPECT_EQ(lines[0].rfind("zephrix: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find(c.says), std::string::npos) << lines[0];
+    const Snapshot after = TakeSnapshot(tree.Root());
+    EXPECT_EQ(before, after) << Differences(before, after);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, BadInputRunTest, ::testing::ValuesIn(kBadInputRuns),
+                         [](const ::testing::TestParamInfo<BadInputRun>& info) { return info.param.name; });
+
+// The saved choices of a file with invalid bytes around its markers are kept
+// by an Optimize that changes only the mode.
+TEST(BadInputTest, SavedChoicesSurviveInvalidBytesAroundTheMarkers) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    WriteBytes(userJs, "\xFF\xFE\0\xC3\x28"s + SavedFile() + "\0\xF8"s);
+    const reliability::ProgramRun run = reliability::RunProgram({"optimize", "--mode", "fast"}, AppdataIs(tree));
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    Choices expected = SavedChoices();
+    expected.speedMode = kFast;
+    EXPECT_EQ(LoadSavedChoices(userJs.string()), expected);
+}
+
 }  // namespace
 }  // namespace zephrix

@@ -149,13 +149,17 @@ int main(int argc, char** argv) {
     }
     std::sort(durations.begin(), durations.end());
     const double typical = durations[durations.size() / 2];
-    std::uniform_real_distribution<double> killAfter(0.0, typical * 1.2);
+    // The kills fall at random moments up to `window`, which follows how long
+    // a run really takes: it shrinks when runs finish before their kill and
+    // grows when they never do.
+    double window = typical * 1.2;
 
     long kills = 0, killedBeforeRename = 0, killedAfterRename = 0, finished = 0, leftovers = 0;
     bool failed = false;
     while (kills < maxKills && Clock::now() - start < maxTime && !failed) {
         const Run run = RandomRun(random);
         const pid_t child = Start(tool, run.arguments, root.string());
+        std::uniform_real_distribution<double> killAfter(0.0, window);
         std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(killAfter(random)));
         ::kill(child, SIGKILL);
         const int status = Wait(child);
@@ -193,6 +197,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "crash test: user.js is neither the old nor the new file (%zu bytes)\n", now.size());
             failed = true;
         }
+        window = std::clamp(window * (killed ? 1.02 : 0.9), 50.0, typical * 4);
         if (killed) {
             ++kills;
             ++(isNew && !isOld ? killedAfterRename : killedBeforeRename);
@@ -210,7 +215,7 @@ int main(int argc, char** argv) {
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
         "crash test: %s %ld kills in %.1f s (%ld before the new file took the name, %ld after it; %ld runs "
-        "finished first; %ld hidden temporary files left by killed runs; one run takes about %.0f us; seed %u)\n",
+        "finished first; %ld hidden temporary files left by killed runs; an undisturbed run took %.0f us; seed %u)\n",
         failed ? "FAILED after" : "survived", kills, seconds, killedBeforeRename, killedAfterRename, finished,
         leftovers, typical, seed);
     return failed ? 1 : 0;

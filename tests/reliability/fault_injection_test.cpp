@@ -1,0 +1,185 @@
+// Makes each file-system call of an operation fail in turn (the platform's
+// fault seam) and checks what is left afterwards. The walks over the writer,
+// backup and restore live beside their own tests; these cover the manifest
+// writer, the start-up readers and the command-line tool around them.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/zephrix_cli.h"
+#include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
+#include "optimizer/saved_choices.h"
+#include "platform/platform.h"
+#include "reliability/reliability_support.h"
+#include "theme/xp_theme.h"
+
+namespace zephrix {
+namespace {
+
+using reliability::Differences;
+using reliability::Snapshot;
+using reliability::TakeSnapshot;
+using test::AppdataTree;
+using test::ListFolder;
+using test::ReadBytes;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+// Disarms the seam at the end of a test, also when an assertion returns early.
+struct FaultSeam {
+    FaultSeam() { platform::testing::FailNthCall(0); }
+    ~FaultSeam() { platform::testing::FailNthCall(0); }
+    void FailNth(long n) { platform::testing::FailNthCall(n); }
+    void Disarm() { platform::testing::FailNthCall(0); }
+    long Counted() const { return platform::testing::CallsCounted(); }
+};
+
+// Counts the file-system calls of `operation` on a fresh set-up.
+template <typename SetUp, typename Operation>
+long CountCalls(FaultSeam& seam, SetUp setUp, Operation operation) {
+    setUp();
+    seam.FailNth(0);
+    operation();
+    return seam.Counted();
+}
+
+Choices SavedChoices() {
+    Choices choices;
+    choices.speedMode = kSlow;
+    choices.checkStates = {kChecked, kUnchecked, kChecked, kUnchecked, kChecked, kUnchecked};
+    choices.clickOnly = false;
+    choices.sliderValue = 450;
+    return choices;
+}
+
+std::string FileFor(const Choices& choices) {
+    EXPECT_TRUE(BuildMiscTweakBlock(SelectionText(choices)));
+    return ComposePreferenceFile(choices.speedMode);
+}
+
+// Every failing step of the manifest writer is skipped: it always returns, it
+// leaves either no manifest or the whole one (a partial manifest would stop
+// the program from starting on Windows), and no temporary file; a start
+// after the failure writes the manifest in full.
+TEST(FaultInjectionTest, TheManifestWriterLeavesNoFileOrTheWholeOne) {
+    FaultSeam seam;
+    AppdataTree tree;
+    const fs::path folder = tree.Root() / "program";
+    const fs::path manifest = folder / "Tuner.exe.manifest";
+    const std::string whole = ThemeManifestText() + "\r\n";
+    const auto fresh = [&] {
+        std::error_code error;
+        fs::permissions(manifest, fs::perms::owner_all, fs::perm_options::add, error);
+        fs::remove_all(folder, error);
+        fs::create_directories(folder);
+    };
+    const long calls = CountCalls(seam, fresh, [&] { WriteThemeManifestFor(folder.string(), "Tuner.exe"); });
+    ASSERT_EQ(ReadBytes(manifest), whole);
+    ASSERT_GT(calls, 2);
+
+    for (long n = 1; n <= calls; ++n) {
+        fresh();
+        seam.FailNth(n);
+        WriteThemeManifestFor(folder.string(), "Tuner.exe");
+        seam.Disarm();
+        const std::vector<std::string> names = ListFolder(folder);
+        if (names.empty()) {
+            // The next start writes it.
+            WriteThemeManifestFor(folder.string(), "Tuner.exe");
+            EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"Tuner.exe.manifest"}) << "call " << n;
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"Tuner.exe.manifest"}) << "call " << n;
+        }
+        EXPECT_EQ(ReadBytes(manifest), whole) << "call " << n;
+    }
+}
+
+// The window's start-up reads (profile, speed mode, state code) under every
+// failing call: each failure falls back as the window does (a Fast mode, the
+// design-time boxes, or no profile at all), and nothing on disk changes.
+TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
+    FaultSeam seam;
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    WriteBytes(userJs, FileFor(SavedChoices()));
+    const std::string missingProfilePath = PreferenceFilePathFor("");
+
+    Choices savedTweaksFast = SavedChoices();
+    savedTweaksFast.speedMode = kFast;
+    Choices designTimeSlow = DesignTimeChoices();
+    designTimeSlow.speedMode = kSlow;
+    const std::vector<Choices> fallbacks = {SavedChoices(), savedTweaksFast, designTimeSlow, DesignTimeChoices()};
+
+    const auto load = [] {
+        const std::string path = GetPreferenceFilePath();
+        return std::pair{path, LoadSavedChoices(path)};
+    };
+    const long calls = CountCalls(seam, [] {}, load);
+    ASSERT_EQ(load().second, SavedChoices());
+    ASSERT_GT(calls, 2);
+    const Snapshot before = TakeSnapshot(tree.Root());
+
+    for (long n = 1; n <= calls; ++n) {
+        seam.FailNth(n);
+        const auto [path, choices] = load();
+        seam.Disarm();
+        if (path == missingProfilePath) {
+            EXPECT_EQ(choices, DesignTimeChoices()) << "call " << n;
+        } else {
+            EXPECT_EQ(path, userJs.string()) << "call " << n;
+            EXPECT_NE(std::find(fallbacks.begin(), fallbacks.end(), choices), fallbacks.end()) << "call " << n;
+        }
+        const Snapshot after = TakeSnapshot(tree.Root());
+        EXPECT_EQ(before, after) << "call " << n << "\n" << Differences(before, after);
+    }
+}
+
+// `zephrix optimize` under every failing call: it succeeds with exactly the
+// file its choices ask for, or fails with status 1 and one line, the old
+// user.js kept byte for byte. Changes the tool was not told about come from
+// the saved choices, so a saved choice that cannot be read is a failure too,
+// never a silent return to the defaults.
+TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
+    FaultSeam seam;
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    const std::string old = FileFor(SavedChoices());
+    Choices asked = SavedChoices();
+    asked.speedMode = kMedium;
+    asked.checkStates[1] = kChecked;
+    const std::string expected = FileFor(asked);
+    const std::vector<std::string> arguments = {"optimize", "--mode", "medium", "--tweak", "error-pages=on"};
+
+    const auto run = [&] {
+        std::istringstream in;
+        std::ostringstream out;
+        std::ostringstream err;
+        const int status = cli::Run(arguments, {in, out, err, false});
+        return std::tuple{status, out.str(), err.str()};
+    };
+    const long calls = CountCalls(seam, [&] { WriteBytes(userJs, old); }, run);
+    ASSERT_EQ(ReadBytes(userJs), expected);
+    ASSERT_GT(calls, 5);
+
+    for (long n = 1; n <= calls; ++n) {
+        WriteBytes(userJs, old);
+        seam.FailNth(n);
+        const auto [status, out, err] = run();
+        seam.Disarm();
+        if (status == cli::kSuccess) {
+            EXPECT_EQ(ReadBytes(userJs), expected) << "call " << n;
+            EXPECT_EQ(out, "Your didezuv has been optimized successfuly\n") << "call " << n;
+        } else {
+            EXPECT_EQ(status, cli::kFailed) << "call " << n;
+            EXPECT_EQ(ReadBytes(userJs), old) << "call " << n;
+            EXPECT_EQ(reliability::Lines(err).size(), 1u) << "call " << n << ": " << err;
+            EXPECT_EQ(err.rfind("zephrix: ", 0), 0u) << "call " << n << ": " << err;
+        }
+        EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
+    }
+}
+
+}  // namespace
+}  // namespace zephrix
