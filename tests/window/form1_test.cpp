@@ -1,0 +1,511 @@
+// Form1's start-up and handlers, with a fake view and a throwaway appdata tree.
+
+#include "ui/form1.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "fake_form_view.h"
+#include "optimizer/backup_restore.h"
+#include "optimizer/pending_messages.h"
+#include "optimizer/preference_writer.h"
+#include "platform/platform.h"
+#include "test_support.h"
+#include "theme/xp_theme.h"
+#include "zephrix_version.h"
+
+namespace zephrix::test {
+namespace {
+
+using ui::Control;
+using ui::Form1;
+
+const CheckStates kDesignTimeBoxes{kUnchecked, kUnchecked, kChecked, kChecked, kUnchecked, kUnchecked};
+
+// A preference file holding the two markers as Optimize writes them.
+std::string SavedFile(const std::string& mode, const std::string& code) {
+    std::string text = "user_pref(\"browser.cache.memory.capacity\", 65536);\r\n";
+    if (!code.empty()) text += "user_pref(\"didezuv.zephrix.misctweak\", " + code + ");\r\n";
+    if (!mode.empty()) text += "user_pref(\"didezuv.zephrix.speedmode\", " + mode + ");";
+    return text;
+}
+
+struct Expected {
+    SpeedMode mode;
+    CheckStates boxes;
+    bool automatic;
+    std::int32_t slider;
+    std::string label2;
+    std::string tweakValuesText;
+    std::string menuDelayText;
+};
+
+void ExpectWindowShows(FakeFormView& view, const Form1& form, const Expected& expected) {
+    EXPECT_EQ(form.Fields().currentSpeedMode, expected.mode);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(view.IsOptionSelected(Control::optSpeedUp, i), i == expected.mode) << i;
+    for (int k = 0; k < kTweakCount; ++k) {
+        EXPECT_EQ(view.GetCheckState(Control::chkMiscTweak, k), expected.boxes[static_cast<std::size_t>(k)]) << k;
+    }
+    EXPECT_EQ(view.IsOptionSelected(Control::optMiscTweak, 0), !expected.automatic);
+    EXPECT_EQ(view.IsOptionSelected(Control::optMiscTweak, 1), expected.automatic);
+    EXPECT_EQ(view.GetSliderValue(Control::sldMiscTweak), expected.slider);
+    EXPECT_EQ(view.GetCaption(Control::Label2, 0), expected.label2);
+    for (const Control control : {Control::sldMiscTweak, Control::Label2, Control::Label3, Control::Label4}) {
+        EXPECT_EQ(view.IsEnabled(control, 0), expected.automatic) << ui::ControlName(control);
+    }
+    EXPECT_EQ(form.Fields().tweakValuesText, expected.tweakValuesText);
+    EXPECT_EQ(form.Fields().menuDelayText, expected.menuDelayText);
+}
+
+// ---------------------------------------------------------------- start-up
+
+struct StartCase {
+    const char* name;
+    std::optional<std::string> userJs;  // nullopt: no Didezuv installation at all
+    Expected expected;
+};
+
+class StartUp : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartUp, LoadShowsTheSavedChoices) {
+    AppdataTree tree;
+    const StartCase& c = GetParam();
+    if (c.userJs) WriteBytes(tree.MakeProfile(), *c.userJs);
+    FakeFormView view;
+    Form1 form(view);
+    form.Initialize();
+    form.Load();
+    ExpectWindowShows(view, form, c.expected);
+}
+
+const std::string kFirstValues = "true:false:true:false:false:false";
+
+INSTANTIATE_TEST_SUITE_P(
+    Form1, StartUp,
+    ::testing::Values(
+        StartCase{"NoDidezuvAtAll", std::nullopt, {kFast, kDesignTimeBoxes, false, 0, "0 ms", kFirstValues, ":65000"}},
+        StartCase{"FirstStartWithoutMarkers",
+                  SavedFile("", ""),
+                  {kFast, kDesignTimeBoxes, false, 0, "0 ms", kFirstValues, ":65000"}},
+        StartCase{"MediumAllCheckedAutomatic250",
+                  SavedFile("1", "0:1:1:0:1:1:00250"),
+                  {kMedium,
+                   {kChecked, kChecked, kChecked, kChecked, kChecked, kChecked},
+                   true, 250, "250 ms", "false:true:true:false:true:true", ":250"}},
+        StartCase{"AllUncheckedAutomaticZero",
+                  SavedFile("0", "1:0:0:1:0:0:00000"),
+                  {kFast,
+                   {kUnchecked, kUnchecked, kUnchecked, kUnchecked, kUnchecked, kUnchecked},
+                   true, 0, "0 ms", "true:false:false:true:false:false", ":0"}},
+        StartCase{"SlowClickOnlyKeepsTheSlider",
+                  SavedFile("2", "0:0:1:1:0:1:65000"),
+                  {kSlow,
+                   {kChecked, kUnchecked, kChecked, kUnchecked, kUnchecked, kChecked},
+                   false, 0, "0 ms", "false:false:true:true:false:true", ":65000"}},
+        // The fourth field is no number: boxes 0 to 2 take their saved
+        // states, the rest keeps the state from Load.
+        StartCase{"CodeDecodesInPart",
+                  SavedFile("1", "0:1:0:x:1:1:00250"),
+                  {kMedium,
+                   {kChecked, kChecked, kUnchecked, kChecked, kUnchecked, kUnchecked},
+                   false, 0, "0 ms", "false:true:false:false:false:false", ":65000"}},
+        StartCase{"GrayedBoxCountsAsUnchecked",
+                  SavedFile("0", "1:2:1:1:0:0:65000"),
+                  {kFast,
+                   {kUnchecked, kGrayed, kChecked, kUnchecked, kUnchecked, kUnchecked},
+                   false, 0, "0 ms", "true:false:true:true:false:false", ":65000"}},
+        // Only a hand-edited file holds these.
+        StartCase{"SpeedModeWithoutAButtonSelectsFast",
+                  SavedFile("7", ""),
+                  {kFast, kDesignTimeBoxes, false, 0, "0 ms", kFirstValues, ":65000"}},
+        StartCase{"DelayAboveTheSliderIsClamped",
+                  SavedFile("0", "1:0:1:0:0:0:05000"),
+                  {kFast, kDesignTimeBoxes, true, 1200, "1200 ms", kFirstValues, ":1200"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Form1StartUp, InitializeWritesTheManifestBesideTheExecutable) {
+    std::string folder, file;
+    ASSERT_TRUE(platform::GetExecutableLocation(folder, file));
+    const std::filesystem::path manifest = ThemeManifestPath(folder, ExecutableNameWithoutExtension(file));
+    std::error_code ignored;
+    std::filesystem::remove(manifest, ignored);
+    ASSERT_FALSE(std::filesystem::exists(manifest));
+
+    FakeFormView view;
+    Form1 form(view);
+    form.Initialize();
+    EXPECT_EQ(ReadBytes(manifest), ThemeManifestText() + "\r\n");
+}
+
+TEST(Form1StartUp, FieldsAreEmptyUntilLoadAndThePathIsKeptAfterIt) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    FakeFormView view;
+    Form1 form(view);
+    EXPECT_EQ(form.Fields().preferenceFilePath, "");
+    EXPECT_EQ(form.Fields().tweakValuesText, "");
+    EXPECT_EQ(form.Fields().menuDelayText, "");
+    form.Load();
+    EXPECT_EQ(form.Fields().preferenceFilePath, userJs.string());
+    // The profile moves: the window keeps the path it computed at Load.
+    tree.WriteProfilesIni("[Profile0]\r\nPath=Elsewhere\r\n");
+    form.cmdSpeedUp_Click(1);
+    EXPECT_EQ(form.Fields().preferenceFilePath, userJs.string());
+}
+
+TEST(Form1StartUp, TheReadersLetTheWindowProcessItsMessagesAndTheHookGoesWithTheForm) {
+    AppdataTree tree;
+    WriteBytes(tree.MakeProfile(), SavedFile("1", "0:1:1:0:1:1:00250"));
+    FakeFormView view;
+    {
+        Form1 form(view);
+        form.Load();
+        EXPECT_GT(view.pendingMessageRuns, 0);
+    }
+    const int runs = view.pendingMessageRuns;
+    ProcessPendingMessages();
+    EXPECT_EQ(view.pendingMessageRuns, runs);
+}
+
+// ---------------------------------------------------------------- handlers
+
+class Form1Handlers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        userJs_ = tree_.MakeProfile();
+        form_.Load();
+    }
+    AppdataTree tree_;
+    std::filesystem::path userJs_;
+    FakeFormView view_;
+    Form1 form_{view_};
+};
+
+TEST_F(Form1Handlers, SpeedClicksSelectExactlyOneMode) {
+    struct Click {
+        bool pictureButton;
+        int index;
+        SpeedMode expected;
+    };
+    for (const Click click : {Click{true, 2, kSlow}, Click{false, 1, kMedium}, Click{true, 0, kFast},
+                              Click{false, 2, kSlow}, Click{true, 3, kSlow}, Click{false, -1, kSlow}}) {
+        if (click.pictureButton) form_.cmdSpeedUp_Click(click.index);
+        else form_.optSpeedUp_Click(click.index);
+        EXPECT_EQ(form_.Fields().currentSpeedMode, click.expected) << click.index;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(view_.IsOptionSelected(Control::optSpeedUp, i), i == click.expected) << click.index << " " << i;
+        }
+    }
+}
+
+TEST_F(Form1Handlers, CheckBoxHandlerReadsAllSixBoxes) {
+    view_.UserSetsCheck(0, kChecked);
+    view_.UserSetsCheck(4, kChecked);
+    view_.UserSetsCheck(2, kUnchecked);
+    form_.chkMiscTweak_Click(4);
+    EXPECT_EQ(form_.Fields().tweakValuesText, "false:false:false:false:true:false");
+}
+
+TEST_F(Form1Handlers, AutomaticSliderAndClickOnly) {
+    form_.optMiscTweak_Click(1);
+    EXPECT_EQ(form_.Fields().menuDelayText, ":0");
+    for (const Control control : {Control::sldMiscTweak, Control::Label2, Control::Label3, Control::Label4}) {
+        EXPECT_TRUE(view_.IsEnabled(control, 0)) << ui::ControlName(control);
+    }
+
+    view_.UserMovesSlider(600);
+    form_.sldMiscTweak_Change();
+    EXPECT_EQ(form_.Fields().menuDelayText, ":600");
+    EXPECT_EQ(view_.GetCaption(Control::Label2, 0), "600 ms");
+
+    form_.optMiscTweak_Click(0);
+    EXPECT_EQ(form_.Fields().menuDelayText, ":65000");
+    EXPECT_EQ(view_.GetCaption(Control::Label2, 0), "600 ms");
+    for (const Control control : {Control::sldMiscTweak, Control::Label2, Control::Label3, Control::Label4}) {
+        EXPECT_FALSE(view_.IsEnabled(control, 0)) << ui::ControlName(control);
+    }
+
+    // Back to automatic: the slider's value is kept; an unknown index does nothing.
+    form_.optMiscTweak_Click(1);
+    EXPECT_EQ(form_.Fields().menuDelayText, ":600");
+    form_.optMiscTweak_Click(2);
+    EXPECT_EQ(form_.Fields().menuDelayText, ":600");
+    EXPECT_TRUE(view_.IsEnabled(Control::sldMiscTweak, 0));
+}
+
+TEST_F(Form1Handlers, TabsSwitchThePages) {
+    struct Step {
+        int tab;
+        bool page0;
+        bool page1;
+    };
+    EXPECT_TRUE(view_.IsVisible(Control::picMenu, 0));
+    EXPECT_TRUE(view_.IsVisible(Control::picMenu, 1));
+    for (const Step step : {Step{2, false, true}, Step{1, true, false}, Step{2, false, true}, Step{3, false, true}}) {
+        view_.UserSelectsTab(step.tab);
+        form_.TabStrip1_Click();
+        EXPECT_EQ(view_.IsVisible(Control::picMenu, 0), step.page0) << step.tab;
+        EXPECT_EQ(view_.IsVisible(Control::picMenu, 1), step.page1) << step.tab;
+    }
+}
+
+TEST_F(Form1Handlers, OptimizeTwiceWritesTheSameFileAndSaysSoTwice) {
+    form_.cmdSpeedUp_Click(2);
+    view_.UserSetsCheck(5, kChecked);
+    form_.chkMiscTweak_Click(5);
+    form_.optMiscTweak_Click(1);
+    view_.UserMovesSlider(250);
+    form_.sldMiscTweak_Change();
+    const auto before = view_.Snapshot();
+    const ui::FormFields fields = form_.Fields();
+
+    form_.cmdOptimized_Click();
+    const std::string first = ReadBytes(userJs_);
+    form_.cmdOptimized_Click();
+    EXPECT_EQ(ReadBytes(userJs_), first);
+
+    EXPECT_NE(first.find("user_pref(\"didezuv.zephrix.misctweak\", 1:0:1:0:0:1:00250);\r\n"), std::string::npos);
+    EXPECT_TRUE(first.ends_with("user_pref(\"didezuv.zephrix.speedmode\", 2);"));
+    ASSERT_EQ(view_.messages.size(), 2u);
+    for (const ShownMessage& message : view_.messages) {
+        EXPECT_EQ(message.text, "Your didezuv has been optimized successfuly");
+        EXPECT_EQ(message.style, kMbIconInformation);
+        EXPECT_EQ(message.title, "Didezuv Zephrix");
+    }
+    EXPECT_EQ(view_.Snapshot(), before);
+    EXPECT_EQ(form_.Fields().tweakValuesText, fields.tweakValuesText);
+    EXPECT_EQ(form_.Fields().menuDelayText, fields.menuDelayText);
+    EXPECT_EQ(form_.Fields().currentSpeedMode, fields.currentSpeedMode);
+
+    // What was written is what the next start shows.
+    FakeFormView next;
+    Form1 again(next);
+    again.Load();
+    ExpectWindowShows(next, again,
+                      {kSlow, {kUnchecked, kUnchecked, kChecked, kChecked, kUnchecked, kChecked}, true, 250, "250 ms",
+                       "true:false:true:false:false:true", ":250"});
+}
+
+TEST_F(Form1Handlers, ASecondOptimizeWaitingDuringTheWriteRunsWholeAndNested) {
+    form_.cmdSpeedUp_Click(1);
+    view_.onPendingMessages = [this] {
+        // The user changed the mode and pressed Optimize again while the
+        // first wrote: the inner one writes and reports first.
+        form_.cmdSpeedUp_Click(0);
+        form_.cmdOptimized_Click();
+    };
+    form_.cmdOptimized_Click();
+    ASSERT_EQ(view_.messages.size(), 2u);
+    EXPECT_EQ(view_.messages[0].text, ui::kOptimizedMessage);
+    EXPECT_EQ(view_.messages[1].text, ui::kOptimizedMessage);
+    // The outer write happened first, the inner one last.
+    EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+}
+
+TEST_F(Form1Handlers, OptimizeThatFailsLeavesTheFileAndWarns) {
+    const std::string original = "user_pref(\"keep.me\", true);\r\n";
+    WriteBytes(userJs_, original);
+    // Count the file-system calls of one Optimize, then fail each in turn.
+    platform::testing::FailNthCall(0);
+    form_.cmdOptimized_Click();
+    const long calls = platform::testing::CallsCounted();
+    ASSERT_GT(calls, 0);
+    for (long n = 1; n <= calls; ++n) {
+        WriteBytes(userJs_, original);
+        view_.messages.clear();
+        const auto before = view_.Snapshot();
+        platform::testing::FailNthCall(n);
+        form_.cmdOptimized_Click();
+        platform::testing::FailNthCall(0);
+        ASSERT_EQ(view_.messages.size(), 1u) << n;
+        const ShownMessage& shown = view_.messages[0];
+        if (shown.text == ui::kOptimizedMessage) {
+            // A step whose failure does not matter, such as letting messages through.
+            EXPECT_NE(ReadBytes(userJs_), original) << n;
+            continue;
+        }
+        EXPECT_EQ(ReadBytes(userJs_), original) << n;
+        EXPECT_EQ(shown.style, kMbIconWarning) << n;
+        EXPECT_EQ(shown.title, "Didezuv Zephrix") << n;
+        EXPECT_TRUE(shown.text.starts_with("Didezuv was not optimized.\n\n")) << shown.text;
+        EXPECT_EQ(view_.Snapshot(), before) << n;
+    }
+}
+
+TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {
+    std::filesystem::remove(tree_.DidezuvFolder() / "profiles.ini");
+    form_.cmdOptimized_Click();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0].style, kMbIconWarning);
+    EXPECT_NE(view_.messages[0].text.find("no Didezuv profile was found"), std::string::npos) << view_.messages[0].text;
+    EXPECT_FALSE(std::filesystem::exists(userJs_));
+}
+
+TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
+    for (const int answer : {kIdOk, 2 /* closed another way */}) {
+        view_.events.clear();
+        view_.answers = {answer};
+        form_.cmdAbout_Click();
+        const std::string text = ui::AboutText();
+        ASSERT_EQ(view_.events.size(), 2u);
+        EXPECT_EQ(view_.events[0], "message: " + text);
+        EXPECT_EQ(view_.events[1], std::string("web: ") + version::kMakerUrl);
+        EXPECT_EQ(view_.messages.back().style, kMbIconInformation);
+        EXPECT_EQ(view_.messages.back().title, "About");
+    }
+    const std::string text = ui::AboutText();
+    EXPECT_TRUE(text.starts_with("Didezuv Zephrix v1.1.2\n\n")) << text;
+    const std::size_t credit = text.find('\n', std::string("Didezuv Zephrix v1.1.2\n\n").size());
+    ASSERT_NE(credit, std::string::npos);
+    EXPECT_EQ(text.find('\n', credit + 1), std::string::npos) << "four lines";
+    EXPECT_NE(text.find("OK", credit), std::string::npos) << "the closing line says OK opens the page";
+    EXPECT_TRUE(std::string(version::kMakerUrl).starts_with("http"));
+}
+
+// ---------------------------------------------------------------- backup and restore
+
+struct ButtonCase {
+    const char* name;
+    bool userJs;
+    bool userDef;
+    bool backupShown;
+    bool restoreShown;
+};
+
+class BackupButtonsAtLoad : public ::testing::TestWithParam<ButtonCase> {};
+
+TEST_P(BackupButtonsAtLoad, AtMostOneShows) {
+    const ButtonCase& c = GetParam();
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    if (c.userJs) WriteBytes(userJs, "user_pref(\"a\", 1);\r\n");
+    if (c.userDef) WriteBytes(BackupFilePath(userJs.string()), "user_pref(\"b\", 2);\r\n");
+    FakeFormView view;
+    Form1 form(view);
+    form.Load();
+    EXPECT_EQ(view.IsVisible(Control::cmdBackup, 0), c.backupShown);
+    EXPECT_EQ(view.IsVisible(Control::cmdRestore, 0), c.restoreShown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, BackupButtonsAtLoad,
+                         ::testing::Values(ButtonCase{"NoFiles", false, false, false, false},
+                                           ButtonCase{"OnlyPreferenceFile", true, false, true, false},
+                                           ButtonCase{"Both", true, true, false, true},
+                                           ButtonCase{"OnlyBackup", false, true, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class Form1Backup : public Form1Handlers {
+protected:
+    void SetUp() override {
+        userJs_ = tree_.MakeProfile();
+        WriteBytes(userJs_, kCurrent);
+        userDef_ = BackupFilePath(userJs_.string());
+    }
+    void LoadWithBackup(const std::optional<std::string>& backup) {
+        if (backup) WriteBytes(userDef_, *backup);
+        form_.Load();
+    }
+    const std::string kCurrent = "user_pref(\"current\", 1);\r\n";
+    const std::string kOld = "user_pref(\"old\", 0);\r\n";
+    std::filesystem::path userDef_;
+};
+
+TEST_F(Form1Backup, FirstBackupCopiesWithoutAQuestionAndRestoreTakesItsPlace) {
+    LoadWithBackup(std::nullopt);
+    ASSERT_TRUE(view_.IsVisible(Control::cmdBackup, 0));
+    form_.cmdBackup_Click();
+    EXPECT_TRUE(view_.messages.empty());
+    EXPECT_EQ(ReadBytes(userDef_), kCurrent);
+    EXPECT_FALSE(view_.IsVisible(Control::cmdBackup, 0));
+    EXPECT_TRUE(view_.IsVisible(Control::cmdRestore, 0));
+}
+
+TEST_F(Form1Backup, AnExistingBackupIsReplacedOnlyAfterYes) {
+    struct Case {
+        int answer;
+        std::string backupAfter;
+    };
+    LoadWithBackup(kOld);
+    for (const Case& c : {Case{kIdNo, kOld}, Case{kIdYes, kCurrent}}) {
+        WriteBytes(userDef_, kOld);
+        // The button shows again as it would at a start with only user.js.
+        view_.SetVisible(Control::cmdBackup, 0, true);
+        view_.SetVisible(Control::cmdRestore, 0, false);
+        view_.messages.clear();
+        view_.answers = {c.answer};
+        form_.cmdBackup_Click();
+        ASSERT_EQ(view_.messages.size(), 1u);
+        EXPECT_EQ(view_.messages[0].text, "Backup file is already exist. Do you want to overwrite it?");
+        EXPECT_EQ(view_.messages[0].style, kMbYesNo | kMbIconQuestion | ui::kMbDefaultButton1);
+        EXPECT_EQ(view_.messages[0].title, "Didezuv Zephrix");
+        EXPECT_EQ(ReadBytes(userDef_), c.backupAfter);
+        EXPECT_FALSE(view_.IsVisible(Control::cmdBackup, 0));
+        EXPECT_TRUE(view_.IsVisible(Control::cmdRestore, 0));
+    }
+}
+
+TEST_F(Form1Backup, AFailedBackupWarnsAndTheBackupButtonStays) {
+    LoadWithBackup(std::nullopt);
+    std::filesystem::remove(userJs_);
+    form_.cmdBackup_Click();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    const ShownMessage& shown = view_.messages[0];
+    EXPECT_EQ(shown.style, kMbIconWarning);
+    EXPECT_EQ(shown.title, "Didezuv Zephrix");
+    EXPECT_TRUE(shown.text.starts_with("No backup was made.\n\n")) << shown.text;
+    EXPECT_NE(shown.text.find(userJs_.string()), std::string::npos) << shown.text;
+    EXPECT_FALSE(std::filesystem::exists(userDef_));
+    EXPECT_TRUE(view_.IsVisible(Control::cmdBackup, 0));
+    EXPECT_FALSE(view_.IsVisible(Control::cmdRestore, 0));
+}
+
+TEST_F(Form1Backup, RestorePutsTheBackupBackEveryTime) {
+    LoadWithBackup(kOld);
+    ASSERT_TRUE(view_.IsVisible(Control::cmdRestore, 0));
+    const auto before = view_.Snapshot();
+    for (int time = 0; time < 2; ++time) {
+        WriteBytes(userJs_, kCurrent);
+        view_.messages.clear();
+        form_.cmdRestore_Click();
+        EXPECT_EQ(ReadBytes(userJs_), kOld);
+        EXPECT_EQ(ReadBytes(userDef_), kOld);
+        ASSERT_EQ(view_.messages.size(), 1u);
+        EXPECT_EQ(view_.messages[0].text, "Your settings has been restored successfuly");
+        EXPECT_EQ(view_.messages[0].style, kMbOk);
+        EXPECT_EQ(view_.messages[0].title, "Didezuv Zephrix");
+    }
+    // The window's controls are not refreshed from the restored file.
+    EXPECT_EQ(view_.Snapshot(), before);
+}
+
+TEST_F(Form1Backup, ARestoreWithoutTheBackupKeepsThePreferenceFileAndWarns) {
+    LoadWithBackup(kOld);
+    std::filesystem::remove(userDef_);
+    form_.cmdRestore_Click();
+    EXPECT_EQ(ReadBytes(userJs_), kCurrent);
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0].style, kMbIconWarning);
+    EXPECT_TRUE(view_.messages[0].text.starts_with("Your settings were not restored.\n\n")) << view_.messages[0].text;
+    EXPECT_NE(view_.messages[0].text.find(userDef_.string()), std::string::npos) << view_.messages[0].text;
+}
+
+TEST(Form1FailureText, NamesWhatFailedThePathAndTheReasonOneALine) {
+    EXPECT_EQ(ui::FailureText("Heading.", Failure{"Could not write", "/p/user.js", "disk full"}),
+              "Heading.\n\nCould not write\n/p/user.js\ndisk full");
+    EXPECT_EQ(ui::FailureText("Heading.", Failure{"Could not write", "", "disk full"}),
+              "Heading.\n\nCould not write\ndisk full");
+    EXPECT_EQ(ui::FailureText("Heading.", Failure{}), "Heading.");
+}
+
+TEST(Form1Names, ControlArraysCarryTheirIndex) {
+    EXPECT_EQ(ui::ControlName(Control::chkMiscTweak, 3), "chkMiscTweak(3)");
+    EXPECT_EQ(ui::ControlName(Control::picMenu, 0), "picMenu(0)");
+    EXPECT_EQ(ui::ControlName(Control::cmdAbout), "cmdAbout");
+    EXPECT_EQ(ui::ControlName(Control::imgDidezuv), "imgDidezuv");
+}
+
+}  // namespace
+}  // namespace zephrix::test

@@ -1,0 +1,538 @@
+// The Qt view on Qt's offscreen platform: every control as the window is
+// created, the slider, the pictures, and real clicks reaching Form1. Message
+// boxes are answered by a runner that never enters a modal loop, and no
+// browser is started.
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTabBar>
+#include <QtTest>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "optimizer/backup_restore.h"
+#include "test_support.h"
+#include "ui/qt/qt_form_view.h"
+#include "ui/qt/widgets.h"
+#include "zephrix_version.h"
+
+using zephrix::test::AppdataTree;
+using zephrix::test::ReadBytes;
+using zephrix::test::WriteBytes;
+using zephrix::ui::qt::QtFormView;
+
+namespace {
+
+struct SeenBox {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::StandardButton defaultButton;
+};
+
+// A window with a throwaway appdata tree, a recording message-box runner and
+// a recording web opener.
+struct Window {
+    explicit Window(bool withUserJs, bool load = true) {
+        if (withUserJs) {
+            userJs = tree.MakeProfile();
+            WriteBytes(userJs, "user_pref(\"keep\", 1);\r\n");
+        }
+        view = std::make_unique<QtFormView>();
+        view->SetMessageBoxRunner([this](QMessageBox& box) {
+            QPushButton* defaultButton = box.defaultButton();
+            seen.push_back({box.text(), box.windowTitle(), box.icon(), box.standardButtons(),
+                            defaultButton != nullptr ? box.standardButton(defaultButton) : QMessageBox::NoButton});
+            if (answers.empty()) return QMessageBox::NoButton;  // as if closed by its close box
+            const QMessageBox::StandardButton answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        });
+        view->SetWebOpener([this](const QUrl& address) { opened.push_back(address); });
+        if (load) {
+            view->LoadAndShow();
+            QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        }
+    }
+    template <typename Widget = QWidget>
+    Widget* Find(const char* name) const {
+        return view->findChild<Widget*>(QString::fromLatin1(name));
+    }
+
+    AppdataTree tree;
+    std::filesystem::path userJs;
+    std::unique_ptr<QtFormView> view;
+    std::vector<SeenBox> seen;
+    std::vector<QMessageBox::StandardButton> answers;
+    std::vector<QUrl> opened;
+};
+
+QString Caption(QWidget* widget) {
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text();
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title();
+    return {};
+}
+
+enum Selected { No, Yes, NotApplicable };
+
+}  // namespace
+
+class QtViewTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controls_data();
+    void controls();
+    void stackingWithinEachContainer();
+    void tabOrder();
+    void windowFrameAndTabs();
+    void slider();
+    void pictures();
+    void speedClicksReachForm1();
+    void tweakClicksReachForm1();
+    void aGrayedBoxBecomesCheckedOnAClick();
+    void changesFromCodeRaiseNoHandler();
+    void tabClicksSwitchPages();
+    void optimizeShowsItsMessage();
+    void aSecondOptimizeWaitingDuringTheWriteRunsNested();
+    void aboutAsksForTheWebPageAfterTheBox();
+    void backupThenRestore();
+    void messageBoxStyles_data();
+    void messageBoxStyles();
+};
+
+// One row a control, in pixels, as the window is created (before Load).
+void QtViewTest::controls_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("visible");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<int>("selected");
+
+    auto row = [](const char* name, const char* kind, const char* container, const char* caption, QRect geometry,
+                  bool visible = true, bool enabled = true, int selected = NotApplicable) {
+        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(container)
+                            << QString::fromLatin1(caption) << geometry << visible << enabled << selected;
+    };
+    row("cmdAbout", "QPushButton", "Form1", "?", {608, 104, 25, 25});
+    row("cmdBackup", "QPushButton", "Form1", "Backup Original Didezuv Settings (Recommended)", {296, 104, 257, 25},
+        false);
+    row("cmdRestore", "QPushButton", "Form1", "Restore to Original Didezuv Settings", {296, 104, 257, 25}, false);
+    row("cmdOptimized", "QPushButton", "Form1", "Optimize >>", {536, 296, 81, 33});
+    row("picMenu(0)", "QWidget", "Form1", "", {16, 136, 609, 201});
+    row("picMenu(1)", "QWidget", "Form1", "", {16, 136, 609, 201});
+    row("TabStrip1", "QTabBar", "Form1", "", {8, 112, 625, 233});
+    row("Image2", "QWidget", "Form1", "", {344, 24, 65, 65});
+    row("Image1", "QWidget", "Form1", "", {384, 24, 65, 65});
+    row("imgDidezuv", "QWidget", "Form1", "", {216, 24, 57, 57});
+
+    row("cmdSpeedUp(2)", "QPushButton", "picMenu(0)", "", {440, 32, 121, 57});
+    row("cmdSpeedUp(1)", "QPushButton", "picMenu(0)", "", {232, 32, 121, 57});
+    row("cmdSpeedUp(0)", "QPushButton", "picMenu(0)", "", {24, 32, 121, 57});
+    row("optSpeedUp(2)", "QRadioButton", "picMenu(0)", "Slow (analog 57 Kbps modem or slower)", {440, 96, 145, 49},
+        true, true, No);
+    row("optSpeedUp(1)", "QRadioButton", "picMenu(0)",
+        "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
+        {232, 96, 193, 49}, true, true, No);
+    row("optSpeedUp(0)", "QRadioButton", "picMenu(0)", "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
+        {24, 96, 193, 49}, true, true, Yes);
+    row("fraSpeedUp", "QGroupBox", "picMenu(0)", "Select Your Internet Speed mode", {8, 8, 593, 145});
+    row("Label1", "QLabel", "picMenu(0)",
+        "Important: Before using this tool, you must to close your Didezuv first. If you have chosen one of internet "
+        "speed modes, you could have clicked 'Optimize' button to take effects.",
+        {8, 160, 513, 33});
+
+    row("chkMiscTweak(5)", "QCheckBox", "picMenu(1)", "Optimize didezuv memory usage", {16, 136, 273, 17}, true, true,
+        No);
+    row("optMiscTweak(1)", "QRadioButton", "picMenu(1)", "Open menus automalically after indicated delay",
+        {312, 56, 265, 17}, true, true, No);
+    row("optMiscTweak(0)", "QRadioButton", "picMenu(1)", "Open menus only via mouse click", {312, 32, 265, 17}, true,
+        true, Yes);
+    row("chkMiscTweak(4)", "QCheckBox", "picMenu(1)", "Enable caching  over secure connection (SSL)",
+        {16, 112, 273, 17}, true, true, No);
+    row("chkMiscTweak(3)", "QCheckBox", "picMenu(1)", "Show button 'Load Address'", {16, 88, 273, 17}, true, true,
+        Yes);
+    row("chkMiscTweak(2)", "QCheckBox", "picMenu(1)", "Automatically complete addresses in the address bar",
+        {16, 64, 273, 17}, true, true, Yes);
+    row("chkMiscTweak(1)", "QCheckBox", "picMenu(1)", "Show error message as web page", {16, 40, 273, 17}, true, true,
+        No);
+    row("chkMiscTweak(0)", "QCheckBox", "picMenu(1)", "Disable blinking text", {16, 16, 273, 17}, true, true, No);
+    row("sldMiscTweak", "QSlider", "picMenu(1)", "", {336, 80, 209, 21});
+    row("fraMiscTweak", "QGroupBox", "picMenu(1)", "Menu speed", {296, 8, 297, 129});
+    row("Label5", "QLabel", "picMenu(1)", "Click 'Optimize' button to take effects", {16, 168, 489, 17});
+
+    row("Label2", "QLabel", "fraMiscTweak", "0 ms", {128, 104, 41, 17}, true, false);
+    row("Label4", "QLabel", "fraMiscTweak", "Slow", {248, 72, 33, 17}, true, false);
+    row("Label3", "QLabel", "fraMiscTweak", "Fast", {16, 72, 41, 17}, true, false);
+}
+
+void QtViewTest::controls() {
+    QFETCH(QString, kind);
+    QFETCH(QString, container);
+    QFETCH(QString, caption);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, visible);
+    QFETCH(bool, enabled);
+    QFETCH(int, selected);
+
+    Window window(false, false);
+    QWidget* widget = window.Find(QTest::currentDataTag());
+    QVERIFY2(widget != nullptr, QTest::currentDataTag());
+    QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
+    QVERIFY(widget->parentWidget() != nullptr);
+    QCOMPARE(widget->parentWidget()->objectName(), container);
+    QCOMPARE(Caption(widget), caption);
+    QCOMPARE(widget->geometry(), geometry);
+    QCOMPARE(!widget->isHidden(), visible);
+    QCOMPARE(widget->isEnabled(), enabled);
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QCOMPARE(box->checkState(), selected == Yes ? Qt::Checked : Qt::Unchecked);
+    } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+        QCOMPARE(option->isChecked(), selected == Yes);
+    } else {
+        QCOMPARE(selected, int(NotApplicable));
+    }
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    if (name == "Label1" || name == "Label5") {
+        QVERIFY(widget->font().bold());
+        QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(128, 0, 0));
+    } else {
+        QVERIFY(!widget->font().bold());
+    }
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        QCOMPARE(bool(label->alignment() & Qt::AlignRight), name == "Label2");
+    }
+}
+
+// Within one container the controls lie in this order, from the top down.
+void QtViewTest::stackingWithinEachContainer() {
+    const std::vector<std::pair<const char*, QStringList>> containers{
+        {"Form1",
+         {"cmdAbout", "cmdBackup", "cmdRestore", "cmdOptimized", "picMenu(0)", "picMenu(1)", "TabStrip1", "Image2",
+          "Image1", "imgDidezuv"}},
+        {"picMenu(0)",
+         {"cmdSpeedUp(2)", "cmdSpeedUp(1)", "cmdSpeedUp(0)", "optSpeedUp(2)", "optSpeedUp(1)", "optSpeedUp(0)",
+          "fraSpeedUp", "Label1"}},
+        {"picMenu(1)",
+         {"chkMiscTweak(5)", "optMiscTweak(1)", "optMiscTweak(0)", "chkMiscTweak(4)", "chkMiscTweak(3)",
+          "chkMiscTweak(2)", "chkMiscTweak(1)", "chkMiscTweak(0)", "sldMiscTweak", "fraMiscTweak", "Label5"}},
+        {"fraMiscTweak", {"Label2", "Label4", "Label3"}},
+    };
+    Window window(false, false);
+    for (const auto& [name, expected] : containers) {
+        QWidget* container = std::string(name) == "Form1" ? window.view.get() : window.Find(name);
+        QVERIFY2(container != nullptr, name);
+        QStringList topDown;
+        for (QObject* child : container->children()) {
+            if (child->isWidgetType() && !child->objectName().isEmpty()) topDown.prepend(child->objectName());
+        }
+        QCOMPARE(topDown, expected);
+    }
+}
+
+void QtViewTest::tabOrder() {
+    // Tab order 0 to 28; labels, frames and the pages hold a place but take no focus.
+    const QStringList focusable{"TabStrip1",       "optSpeedUp(0)",   "optSpeedUp(1)",   "optSpeedUp(2)",
+                                "cmdSpeedUp(0)",   "cmdSpeedUp(1)",   "cmdSpeedUp(2)",   "chkMiscTweak(0)",
+                                "chkMiscTweak(1)", "chkMiscTweak(2)", "chkMiscTweak(3)", "chkMiscTweak(4)",
+                                "cmdOptimized",    "sldMiscTweak",    "cmdBackup",       "cmdRestore",
+                                "optMiscTweak(0)", "optMiscTweak(1)", "chkMiscTweak(5)", "cmdAbout"};
+    const QStringList noFocus{"picMenu(0)", "picMenu(1)", "fraSpeedUp", "fraMiscTweak", "Label1", "Label2",
+                              "Label3",     "Label4",     "Label5",     "Image1",       "Image2", "imgDidezuv"};
+    Window window(false, false);
+    QStringList chain;
+    QWidget* first = window.Find("TabStrip1");
+    QWidget* widget = first;
+    do {
+        const QString name = widget->objectName();
+        if (widget->focusPolicy() != Qt::NoFocus && (focusable.contains(name) || noFocus.contains(name))) {
+            chain << name;
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != first && chain.size() <= focusable.size());
+    QCOMPARE(chain, focusable);
+    for (const QString& name : noFocus) {
+        QCOMPARE(window.view->findChild<QWidget*>(name)->focusPolicy(), Qt::NoFocus);
+    }
+}
+
+void QtViewTest::windowFrameAndTabs() {
+    Window window(false);
+    QtFormView& view = *window.view;
+    QCOMPARE(view.windowTitle(),
+             QStringLiteral("Didezuv Zephrix - SpeedUp Your Didezuv Easily. Compatible with Didezuv v1.xx,v2.xx, and "
+                            "v3.xx"));
+    QCOMPARE(view.size(), QSize(640, 352));
+    QCOMPARE(view.minimumSize(), QSize(640, 352));
+    QCOMPARE(view.maximumSize(), QSize(640, 352));
+    QVERIFY(!(view.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(view.windowFlags() & Qt::WindowMinimizeButtonHint));
+    QVERIFY(view.windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(!view.windowIcon().isNull());
+    const QRect screen = view.screen()->availableGeometry();
+    QVERIFY2(std::abs(view.frameGeometry().center().x() - screen.center().x()) <= 1, "centred across");
+    QVERIFY2(std::abs(view.frameGeometry().center().y() - screen.center().y()) <= 1, "centred down");
+
+    auto* tabs = window.Find<QTabBar>("TabStrip1");
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(0), QStringLiteral("SpeedUp Your Didezuv"));
+    QCOMPARE(tabs->tabText(1), QStringLiteral("Miscellaneous Didezuv Tweaks"));
+    QCOMPARE(tabs->currentIndex(), 0);
+    // The tabs lie on the strip's top edge and leave the page area to the pages.
+    QVERIFY(tabs->tabRect(1).bottom() < window.Find("picMenu(0)")->y() - tabs->y());
+    // At start both pages show; the speed page covers the tweaks page.
+    QVERIFY(window.Find("picMenu(0)")->isVisible());
+    QVERIFY(window.Find("picMenu(1)")->isVisible());
+    QVERIFY(window.Find("picMenu(0)")->autoFillBackground());
+}
+
+void QtViewTest::slider() {
+    Window window(false);
+    auto* slider = window.Find<QSlider>("sldMiscTweak");
+    QCOMPARE(slider->orientation(), Qt::Horizontal);
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 1200);
+    QCOMPARE(slider->value(), 0);
+    QCOMPARE(slider->singleStep(), 1);
+    QCOMPARE(slider->pageStep(), 5);
+    QCOMPARE(slider->tickInterval(), 100);
+    QVERIFY(slider->tickPosition() != QSlider::NoTicks);
+}
+
+void QtViewTest::pictures() {
+    Window window(false);
+    auto imageOf = [&window](const char* name) {
+        auto* image = dynamic_cast<zephrix::ui::qt::ImageBox*>(window.Find(name));
+        return image != nullptr ? image->Picture().toImage() : QImage();
+    };
+    const QImage gauge = imageOf("Image2");
+    const QImage gaugeAlternate = imageOf("Image1");
+    QVERIFY(!gauge.isNull());
+    QVERIFY(!gaugeAlternate.isNull());
+    QVERIFY2(gauge != gaugeAlternate, "Image1 has its own transparency mask");
+    QVERIFY(!imageOf("imgDidezuv").isNull());
+    for (const char* name : {"cmdSpeedUp(0)", "cmdSpeedUp(1)", "cmdSpeedUp(2)"}) {
+        auto* button = window.Find<QPushButton>(name);
+        QVERIFY2(!button->icon().isNull(), name);
+        QVERIFY2(button->text().isEmpty(), name);
+        // The picture fits inside the button.
+        QVERIFY(button->iconSize().width() < button->width());
+        QVERIFY(button->iconSize().height() < button->height());
+    }
+    // The banner lies unscaled at the top-left corner of the client area,
+    // where no control covers it.
+    const QImage banner(QStringLiteral(":/pictures/banner.jpg"));
+    QCOMPARE(banner.size(), QSize(640, 101));
+    const QImage shown = window.view->grab().toImage();
+    for (const QPoint at : {QPoint(2, 2), QPoint(100, 50), QPoint(600, 95), QPoint(500, 10)}) {
+        QCOMPARE(shown.pixelColor(at), banner.pixelColor(at));
+    }
+}
+
+void QtViewTest::speedClicksReachForm1() {
+    Window window(false);
+    QTest::mouseClick(window.Find("cmdSpeedUp(2)"), Qt::LeftButton);
+    QCOMPARE(window.view->Form().Fields().currentSpeedMode, 2);
+    QVERIFY(window.Find<QRadioButton>("optSpeedUp(2)")->isChecked());
+    QVERIFY(!window.Find<QRadioButton>("optSpeedUp(0)")->isChecked());
+    // A click on the wrapped caption's last line selects the option too.
+    QWidget* medium = window.Find("optSpeedUp(1)");
+    QTest::mouseClick(medium, Qt::LeftButton, {}, QPoint(medium->width() - 20, medium->height() - 4));
+    QCOMPARE(window.view->Form().Fields().currentSpeedMode, 1);
+    QVERIFY(!window.Find<QRadioButton>("optSpeedUp(2)")->isChecked());
+}
+
+void QtViewTest::tweakClicksReachForm1() {
+    Window window(false);
+    QTest::mouseClick(window.Find("chkMiscTweak(0)"), Qt::LeftButton);
+    QCOMPARE(window.view->Form().Fields().tweakValuesText, std::string("false:false:true:false:false:false"));
+
+    QTest::mouseClick(window.Find("optMiscTweak(1)"), Qt::LeftButton);
+    QCOMPARE(window.view->Form().Fields().menuDelayText, std::string(":0"));
+    auto* slider = window.Find<QSlider>("sldMiscTweak");
+    QVERIFY(slider->isEnabled());
+    QVERIFY(window.Find("Label3")->isEnabled());
+
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_End);
+    QCOMPARE(window.view->Form().Fields().menuDelayText, std::string(":1200"));
+    QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("1200 ms"));
+    QTest::keyClick(slider, Qt::Key_PageDown);
+    QCOMPARE(slider->value(), 1195);
+    QTest::keyClick(slider, Qt::Key_Left);
+    QCOMPARE(window.view->Form().Fields().menuDelayText, std::string(":1194"));
+
+    QTest::mouseClick(window.Find("optMiscTweak(0)"), Qt::LeftButton);
+    QCOMPARE(window.view->Form().Fields().menuDelayText, std::string(":65000"));
+    QVERIFY(!slider->isEnabled());
+    QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("1194 ms"));
+}
+
+void QtViewTest::aGrayedBoxBecomesCheckedOnAClick() {
+    Window window(false);
+    window.view->SetCheckState(zephrix::ui::Control::chkMiscTweak, 1, zephrix::kGrayed);
+    auto* box = window.Find<QCheckBox>("chkMiscTweak(1)");
+    QCOMPARE(box->checkState(), Qt::PartiallyChecked);
+    const std::vector<Qt::CheckState> afterEachClick{Qt::Checked, Qt::Unchecked, Qt::Checked};
+    for (const Qt::CheckState expected : afterEachClick) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(box->checkState(), expected);
+    }
+    QCOMPARE(window.view->Form().Fields().tweakValuesText, std::string("true:true:true:false:false:false"));
+}
+
+void QtViewTest::changesFromCodeRaiseNoHandler() {
+    Window window(false);
+    const zephrix::ui::FormFields before = window.view->Form().Fields();
+    using zephrix::ui::Control;
+    window.view->SetSliderValue(Control::sldMiscTweak, 700);
+    window.view->SetCheckState(Control::chkMiscTweak, 0, zephrix::kChecked);
+    window.view->SelectOption(Control::optMiscTweak, 1);
+    window.view->SelectOption(Control::optSpeedUp, 2);
+    QCOMPARE(window.view->Form().Fields().menuDelayText, before.menuDelayText);
+    QCOMPARE(window.view->Form().Fields().tweakValuesText, before.tweakValuesText);
+    QCOMPARE(window.view->Form().Fields().currentSpeedMode, before.currentSpeedMode);
+    QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("0 ms"));
+    // The group still keeps one selection.
+    QVERIFY(!window.Find<QRadioButton>("optSpeedUp(0)")->isChecked());
+    QVERIFY(!window.Find<QRadioButton>("optMiscTweak(0)")->isChecked());
+}
+
+void QtViewTest::tabClicksSwitchPages() {
+    Window window(false);
+    auto* tabs = window.Find<QTabBar>("TabStrip1");
+    struct Step {
+        int tab;
+        bool speedPage;
+    };
+    for (const Step step : {Step{1, false}, Step{0, true}, Step{0, true}, Step{1, false}}) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(step.tab).center());
+        QCOMPARE(window.Find("picMenu(0)")->isVisible(), step.speedPage);
+        QCOMPARE(window.Find("picMenu(1)")->isVisible(), !step.speedPage);
+    }
+}
+
+void QtViewTest::optimizeShowsItsMessage() {
+    Window window(true);
+    QTest::mouseClick(window.Find("cmdSpeedUp(1)"), Qt::LeftButton);
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Information);
+    QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
+}
+
+void QtViewTest::aSecondOptimizeWaitingDuringTheWriteRunsNested() {
+    Window window(true);
+    auto* optimize = window.Find<QPushButton>("cmdOptimized");
+    // A second click waits in the queue while the first Optimize writes.
+    const QPointF centre = QRectF(optimize->rect()).center();
+    QCoreApplication::postEvent(optimize, new QMouseEvent(QEvent::MouseButtonPress, centre, optimize->mapToGlobal(centre),
+                                                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(optimize, new QMouseEvent(QEvent::MouseButtonRelease, centre,
+                                                          optimize->mapToGlobal(centre), Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
+    optimize->click();
+    QCOMPARE(window.seen.size(), std::size_t(2));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QCOMPARE(window.seen[1].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+}
+
+void QtViewTest::aboutAsksForTheWebPageAfterTheBox() {
+    Window window(false);
+    QTest::mouseClick(window.Find("cmdAbout"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].title, QStringLiteral("About"));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Information);
+    QVERIFY(window.seen[0].text.startsWith(QStringLiteral("Didezuv Zephrix v1.1.2\n\n")));
+    QCOMPARE(window.opened.size(), std::size_t(1));
+    QCOMPARE(window.opened[0], QUrl(QString::fromLatin1(zephrix::version::kMakerUrl)));
+}
+
+void QtViewTest::backupThenRestore() {
+    Window window(true);
+    auto* backup = window.Find<QPushButton>("cmdBackup");
+    auto* restore = window.Find<QPushButton>("cmdRestore");
+    QVERIFY(backup->isVisible());
+    QVERIFY(!restore->isVisible());
+    QTest::mouseClick(backup, Qt::LeftButton);
+    QVERIFY(window.seen.empty());
+    QVERIFY(!backup->isVisible());
+    QVERIFY(restore->isVisible());
+    const std::filesystem::path userDef = zephrix::BackupFilePath(window.userJs.string());
+    QCOMPARE(ReadBytes(userDef), ReadBytes(window.userJs));
+
+    WriteBytes(window.userJs, "user_pref(\"changed\", 2);\r\n");
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your settings has been restored successfuly"));
+    QCOMPARE(window.seen[0].icon, QMessageBox::NoIcon);
+    QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(ReadBytes(window.userJs), ReadBytes(userDef));
+    QVERIFY(!backup->isVisible());
+    QVERIFY(restore->isVisible());
+}
+
+void QtViewTest::messageBoxStyles_data() {
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("result");
+    using M = QMessageBox;
+    QTest::newRow("information, OK") << 64 << int(M::Information) << int(M::Ok) << int(M::Ok) << int(M::Ok) << 1;
+    QTest::newRow("closed another way") << 64 << int(M::Information) << int(M::Ok) << int(M::Ok)
+                                        << int(M::NoButton) << 1;
+    QTest::newRow("warning") << 48 << int(M::Warning) << int(M::Ok) << int(M::Ok) << int(M::Ok) << 1;
+    QTest::newRow("no icon") << 0 << int(M::NoIcon) << int(M::Ok) << int(M::Ok) << int(M::Ok) << 1;
+    QTest::newRow("question, Yes") << 36 << int(M::Question) << int(M::Yes | M::No) << int(M::Yes) << int(M::Yes)
+                                   << 6;
+    QTest::newRow("question, No") << 36 << int(M::Question) << int(M::Yes | M::No) << int(M::Yes) << int(M::No)
+                                  << 7;
+    QTest::newRow("question, closed") << 36 << int(M::Question) << int(M::Yes | M::No) << int(M::Yes)
+                                      << int(M::NoButton) << 7;
+}
+
+void QtViewTest::messageBoxStyles() {
+    QFETCH(int, style);
+    QFETCH(int, icon);
+    QFETCH(int, buttons);
+    QFETCH(int, defaultButton);
+    QFETCH(int, answer);
+    QFETCH(int, result);
+    Window window(false, false);
+    window.answers = {QMessageBox::StandardButton(answer)};
+    QCOMPARE(window.view->ShowMessageBox("text", style, "title"), result);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(int(window.seen[0].icon), icon);
+    QCOMPARE(int(window.seen[0].buttons), buttons);
+    QCOMPARE(int(window.seen[0].defaultButton), defaultButton);
+    QCOMPARE(window.seen[0].text, QStringLiteral("text"));
+    QCOMPARE(window.seen[0].title, QStringLiteral("title"));
+}
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QtViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "qt_view_test.moc"

@@ -1,0 +1,237 @@
+#include "ui/form1.h"
+
+#include <cctype>
+
+#include "optimizer/backup_restore.h"
+#include "optimizer/pending_messages.h"
+#include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
+#include "optimizer/saved_choices.h"
+#include "optimizer/saved_state_reader.h"
+#include "platform/failure.h"
+#include "platform/platform.h"
+#include "theme/xp_theme.h"
+#include "zephrix_version.h"
+
+namespace zephrix::ui {
+
+namespace {
+
+constexpr const char* kControlNames[] = {
+    "Form1",        "cmdAbout",     "cmdBackup", "cmdRestore", "cmdOptimized", "picMenu",    "cmdSpeedUp", "optSpeedUp",
+    "fraSpeedUp",   "Label1",       "chkMiscTweak", "optMiscTweak", "sldMiscTweak", "fraMiscTweak", "Label2", "Label3",
+    "Label4",       "Label5",       "TabStrip1", "Image2",     "Image1",       "imgDidezuv",
+};
+static_assert(std::size(kControlNames) == static_cast<std::size_t>(Control::imgDidezuv) + 1);
+
+// The four controls that matter only when menus open automatically.
+constexpr Control kDelayControls[] = {Control::Label2, Control::Label3, Control::Label4, Control::sldMiscTweak};
+
+constexpr int kClickOnlyOption = 0;
+constexpr int kAutomaticOption = 1;
+
+}  // namespace
+
+bool IsControlArray(Control control) {
+    switch (control) {
+        case Control::picMenu:
+        case Control::cmdSpeedUp:
+        case Control::optSpeedUp:
+        case Control::chkMiscTweak:
+        case Control::optMiscTweak: return true;
+        default: return false;
+    }
+}
+
+std::string ControlName(Control control, int index) {
+    std::string name = kControlNames[static_cast<std::size_t>(control)];
+    if (IsControlArray(control)) name += "(" + std::to_string(index) + ")";
+    return name;
+}
+
+std::string AboutText() {
+    return std::string(version::kTitle) + " v" + version::kDisplay + "\n" +
+           "\n" +
+           "Written by the Zephrix team for everyone who wants a quicker Didezuv.\n" +
+           "Press OK to visit our web page.";
+}
+
+Form1::Form1(FormView& view) : view_(view) {
+    SetPendingMessagesHook([this] { view_.ProcessPendingMessages(); });
+}
+
+Form1::~Form1() { SetPendingMessagesHook(nullptr); }
+
+void Form1::Initialize() { WriteThemeManifest(); }
+
+void Form1::Load() {
+    fields_.preferenceFilePath = GetPreferenceFilePath();
+    // A hand-edited file may hold a mode without a button: it counts as Fast.
+    SelectSpeedMode(UsableSpeedMode(ReadSpeedMode(fields_.preferenceFilePath)));
+    UpdateTweakValuesText();
+    SwitchMenuOpening(kClickOnlyOption);
+    ApplySavedTweaks();
+    ShowBackupOrRestoreButton();
+}
+
+void Form1::cmdSpeedUp_Click(int index) { SelectSpeedMode(index); }
+
+void Form1::optSpeedUp_Click(int index) { SelectSpeedMode(index); }
+
+void Form1::chkMiscTweak_Click(int /*index*/) { UpdateTweakValuesText(); }
+
+void Form1::optMiscTweak_Click(int index) { SwitchMenuOpening(index); }
+
+void Form1::sldMiscTweak_Change() { UpdateMenuDelay(); }
+
+void Form1::TabStrip1_Click() {
+    switch (view_.SelectedTab(Control::TabStrip1)) {
+        case 1:
+            view_.SetVisible(Control::picMenu, 0, true);
+            view_.SetVisible(Control::picMenu, 1, false);
+            break;
+        case 2:
+            view_.SetVisible(Control::picMenu, 0, false);
+            view_.SetVisible(Control::picMenu, 1, true);
+            break;
+        default: break;
+    }
+}
+
+void Form1::cmdOptimized_Click() {
+    // Locals only: a second Optimize may run nested inside ApplySpeedMode.
+    BuildMiscTweakBlock(fields_.tweakValuesText + fields_.menuDelayText);
+    const SpeedMode mode = fields_.currentSpeedMode;
+    Failure failure;
+    const bool written = mode >= kFast && mode <= kSlow && ApplySpeedMode(mode, &failure);
+    if (written) {
+        ShowMessage(kOptimizedMessage, kMbIconInformation, version::kTitle);
+    } else {
+        ShowFailure("Didezuv was not optimized.", failure);
+    }
+}
+
+void Form1::cmdAbout_Click() {
+    ShowMessage(AboutText(), kMbIconInformation, kAboutTitle);
+    // A box with only OK gives OK however it is closed: the page is asked
+    // for after every close.
+    view_.OpenWebAddress(version::kMakerUrl);
+}
+
+void Form1::cmdBackup_Click() {
+    Failure failure;
+    const MessageBoxFunction ask = [this](const std::string& text, int style, const std::string& title) {
+        return ShowMessage(text, style | kMbDefaultButton1, title);
+    };
+    if (BackupPreferenceFile(fields_.preferenceFilePath, ask, &failure) == BackupResult::Failed) {
+        ShowFailure("No backup was made.", failure);
+    }
+    // Restore takes the place of Backup whenever there is a backup to restore:
+    // a fresh copy, or the old one kept after No or after a failed copy.
+    if (BackupFileFound()) {
+        view_.SetVisible(Control::cmdBackup, 0, false);
+        view_.SetVisible(Control::cmdRestore, 0, true);
+    }
+}
+
+void Form1::cmdRestore_Click() {
+    Failure failure;
+    const MessageBoxFunction show = [this](const std::string& text, int style, const std::string& title) {
+        return ShowMessage(text, style, title);
+    };
+    if (!RestorePreferenceFile(fields_.preferenceFilePath, show, &failure)) {
+        ShowFailure("Your settings were not restored.", failure);
+    }
+}
+
+void Form1::SelectSpeedMode(int index) {
+    if (index < kFast || index > kSlow) return;
+    view_.SelectOption(Control::optSpeedUp, index);
+    fields_.currentSpeedMode = static_cast<SpeedMode>(index);
+}
+
+void Form1::UpdateTweakValuesText() {
+    CheckStates states{};
+    for (int k = 0; k < kTweakCount; ++k) {
+        states[static_cast<std::size_t>(k)] = view_.GetCheckState(Control::chkMiscTweak, k);
+    }
+    fields_.tweakValuesText = BuildTweakValuesText(states);
+}
+
+void Form1::SwitchMenuOpening(int index) {
+    if (index == kClickOnlyOption) {
+        SetDelayControlsEnabled(false);
+        fields_.menuDelayText = BuildMenuDelayText(kClickOnlyDelay);
+    } else if (index == kAutomaticOption) {
+        SetDelayControlsEnabled(true);
+        fields_.menuDelayText = BuildMenuDelayText(view_.GetSliderValue(Control::sldMiscTweak));
+    }
+}
+
+void Form1::UpdateMenuDelay() {
+    const std::int32_t value = view_.GetSliderValue(Control::sldMiscTweak);
+    fields_.menuDelayText = BuildMenuDelayText(value);
+    view_.SetCaption(Control::Label2, 0, std::to_string(value) + " ms");
+}
+
+void Form1::SetDelayControlsEnabled(bool enabled) {
+    for (const Control control : kDelayControls) view_.SetEnabled(control, 0, enabled);
+}
+
+void Form1::ApplySavedTweaks() {
+    const std::string code = ReadTweakStateCode(fields_.preferenceFilePath);
+    if (code.empty()) return;
+    const DecodedTweaks decoded = DecodeTweakStateCode(code);
+    for (int k = 0; k < kTweakCount && k < decoded.count; ++k) {
+        view_.SetCheckState(Control::chkMiscTweak, k, decoded.selection.checkStates[static_cast<std::size_t>(k)]);
+        chkMiscTweak_Click(k);
+    }
+    if (decoded.count != kTweakCount + 1) return;
+    if (decoded.selection.clickOnly) {
+        view_.SelectOption(Control::optMiscTweak, kClickOnlyOption);
+        optMiscTweak_Click(kClickOnlyOption);
+        return;
+    }
+    view_.SelectOption(Control::optMiscTweak, kAutomaticOption);
+    optMiscTweak_Click(kAutomaticOption);
+    // Only a hand-edited file holds a delay outside the slider's range; the
+    // slider takes the nearest end and the texts follow the slider.
+    view_.SetSliderValue(Control::sldMiscTweak, ClampMenuDelay(decoded.selection.menuDelay));
+    sldMiscTweak_Change();
+    SetDelayControlsEnabled(true);
+}
+
+void Form1::ShowBackupOrRestoreButton() {
+    const std::string& path = fields_.preferenceFilePath;
+    const bool preferenceFileFound =
+        !platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty();
+    const bool backupFound = BackupFileFound();
+    view_.SetVisible(Control::cmdRestore, 0, backupFound);
+    view_.SetVisible(Control::cmdBackup, 0, preferenceFileFound && !backupFound);
+}
+
+bool Form1::BackupFileFound() const {
+    // The same look-up as the backup's overwrite question uses.
+    return !platform::LookUpEntry(BackupFilePath(fields_.preferenceFilePath), platform::kNormal).empty();
+}
+
+int Form1::ShowMessage(const std::string& text, int style, const std::string& title) {
+    return view_.ShowMessageBox(text, style, title.empty() ? std::string(version::kTitle) : title);
+}
+
+std::string FailureText(const std::string& heading, const Failure& failure) {
+    // What failed, the path and the system's reason, each on its own line.
+    std::string text = heading;
+    for (const std::string* piece : {&failure.what, &failure.path, &failure.reason}) {
+        if (piece->empty()) continue;
+        text += (piece == &failure.what ? "\n\n" : "\n");
+        text += *piece;
+    }
+    return text;
+}
+
+void Form1::ShowFailure(const std::string& heading, const Failure& failure) {
+    ShowMessage(FailureText(heading, failure), kMbIconWarning, version::kTitle);
+}
+
+}  // namespace zephrix::ui

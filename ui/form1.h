@@ -1,0 +1,194 @@
+#pragma once
+
+// Form1: the behaviour of the program's one window, without any toolkit.
+//
+// Form1 holds the window's four fields and runs every handler of the window.
+// It reaches its controls only through FormView, which a toolkit's view
+// implements (the Qt 6 view in ui/qt/, a Win32 view later). The view builds
+// the controls and, for each event of the wiring table below, calls the
+// matching handler of Form1 with the index of the element that raised it.
+//
+//   Control                 Event                    Form1 handler
+//   (window created)        Initialize               Initialize()
+//   (before first shown)    Load                     Load()
+//   cmdSpeedUp(0..2)        Click                    cmdSpeedUp_Click(i)
+//   optSpeedUp(0..2)        Click                    optSpeedUp_Click(i)
+//   chkMiscTweak(0..5)      Click                    chkMiscTweak_Click(i)
+//   optMiscTweak(0..1)      Click                    optMiscTweak_Click(i)
+//   sldMiscTweak            Change, Click, Scroll    sldMiscTweak_Change()
+//   TabStrip1               Click                    TabStrip1_Click()
+//   cmdOptimized            Click                    cmdOptimized_Click()
+//   cmdAbout                Click                    cmdAbout_Click()
+//   cmdBackup               Click                    cmdBackup_Click()
+//   cmdRestore              Click                    cmdRestore_Click()
+//
+// The rule for changes made from code (the one rule every view follows):
+//   A view raises these handlers ONLY for what the user does. When Form1
+//   changes a control through FormView (SetCheckState, SelectOption,
+//   SetSliderValue, ...), the view must NOT call back into Form1; Form1 runs
+//   the matching handler itself right after the change. A view whose toolkit
+//   notifies on changes from code blocks those notifications while it carries
+//   out a Set call (Qt: QSignalBlocker). So every handler runs exactly once
+//   per change, and no notification can loop.
+//   Selecting an option button from code clears the other buttons of its
+//   group, also without any notification.
+//
+// The handlers may run nested: the preference file's readers and writers let
+// the view process its pending messages once (FormView::ProcessPendingMessages,
+// installed as the core's hook while a Form1 lives), so a click that waits
+// there runs its whole handler before the outer one goes on. No handler keeps
+// state across that call other than its own locals.
+
+#include <cstdint>
+#include <string>
+
+#include "optimizer/tweak_selection.h"
+#include "platform/failure.h"
+
+namespace zephrix::ui {
+
+// The window's controls, by the names the rest of the program uses. Control
+// arrays take an index: cmdSpeedUp and optSpeedUp 0..2 (the SpeedMode),
+// chkMiscTweak 0..5, optMiscTweak 0..1, picMenu 0..1; other controls index 0.
+enum class Control {
+    Form1,
+    cmdAbout,
+    cmdBackup,
+    cmdRestore,
+    cmdOptimized,
+    picMenu,
+    cmdSpeedUp,
+    optSpeedUp,
+    fraSpeedUp,
+    Label1,
+    chkMiscTweak,
+    optMiscTweak,
+    sldMiscTweak,
+    fraMiscTweak,
+    Label2,
+    Label3,
+    Label4,
+    Label5,
+    TabStrip1,
+    Image2,
+    Image1,
+    imgDidezuv,
+};
+
+// True for the control arrays, whose names carry the index.
+bool IsControlArray(Control control);
+// "cmdAbout", or "chkMiscTweak(3)" for an element of a control array.
+std::string ControlName(Control control, int index = 0);
+
+// Message box styles Form1 uses besides those of optimizer/backup_restore.h.
+inline constexpr int kMbDefaultButton1 = 0;
+
+// What Form1 needs of its window's toolkit. Set calls never raise a handler
+// (see the rule above).
+class FormView {
+public:
+    virtual ~FormView() = default;
+
+    // Check boxes: 0 unchecked, 1 checked, 2 grayed.
+    virtual CheckState GetCheckState(Control control, int index) = 0;
+    virtual void SetCheckState(Control control, int index, CheckState state) = 0;
+
+    // Option buttons: selecting one clears the others of its group.
+    virtual bool IsOptionSelected(Control control, int index) = 0;
+    virtual void SelectOption(Control control, int index) = 0;
+
+    // The slider. A value outside its range is clamped by the slider.
+    virtual std::int32_t GetSliderValue(Control control) = 0;
+    virtual void SetSliderValue(Control control, std::int32_t value) = 0;
+
+    virtual bool IsEnabled(Control control, int index) = 0;
+    virtual void SetEnabled(Control control, int index, bool enabled) = 0;
+
+    // Whether the control itself is set visible (not whether its container is).
+    virtual bool IsVisible(Control control, int index) = 0;
+    virtual void SetVisible(Control control, int index, bool visible) = 0;
+
+    // A label's caption.
+    virtual std::string GetCaption(Control control, int index) = 0;
+    virtual void SetCaption(Control control, int index, const std::string& caption) = 0;
+
+    // The tab strip's selected tab, counted from 1.
+    virtual int SelectedTab(Control control) = 0;
+
+    // A modal message box: text, style (buttons + icon + default button, as
+    // the kMb constants), title. Returns the button pressed (kIdOk, kIdYes,
+    // kIdNo); a box with only OK returns kIdOk however it is closed.
+    virtual int ShowMessageBox(const std::string& text, int style, const std::string& title) = 0;
+
+    // Hands a web address to the desktop's default browser. Failures are
+    // not reported.
+    virtual void OpenWebAddress(const std::string& address) = 0;
+
+    // Lets the window handle the events that are waiting, once.
+    virtual void ProcessPendingMessages() = 0;
+};
+
+// The four fields of the window. Until Load runs the texts are empty and the
+// speed mode is Fast.
+struct FormFields {
+    std::string preferenceFilePath;
+    SpeedMode currentSpeedMode = kFast;
+    std::string tweakValuesText;
+    std::string menuDelayText;
+};
+
+// The About box's text: "Didezuv Zephrix v1.1.2", an empty line, the credit
+// line and the closing line.
+std::string AboutText();
+// The warning shown when Optimize, backup or restore fails: our heading, an
+// empty line, then what failed, the path and the reason, one a line.
+std::string FailureText(const std::string& heading, const Failure& failure);
+
+inline constexpr const char* kOptimizedMessage = "Your didezuv has been optimized successfuly";
+inline constexpr const char* kAboutTitle = "About";
+
+class Form1 {
+public:
+    // Installs the core's pending-messages hook to call view.ProcessPendingMessages();
+    // the destructor removes it.
+    explicit Form1(FormView& view);
+    ~Form1();
+    Form1(const Form1&) = delete;
+    Form1& operator=(const Form1&) = delete;
+
+    const FormFields& Fields() const { return fields_; }
+
+    // Start-up: Initialize when the window object is created, Load before
+    // the window is first shown.
+    void Initialize();
+    void Load();
+
+    // The event handlers of the wiring table.
+    void cmdSpeedUp_Click(int index);
+    void optSpeedUp_Click(int index);
+    void chkMiscTweak_Click(int index);
+    void optMiscTweak_Click(int index);
+    void sldMiscTweak_Change();
+    void TabStrip1_Click();
+    void cmdOptimized_Click();
+    void cmdAbout_Click();
+    void cmdBackup_Click();
+    void cmdRestore_Click();
+
+private:
+    void SelectSpeedMode(int index);
+    void UpdateTweakValuesText();
+    void SwitchMenuOpening(int index);
+    void UpdateMenuDelay();
+    void SetDelayControlsEnabled(bool enabled);
+    void ApplySavedTweaks();
+    void ShowBackupOrRestoreButton();
+    bool BackupFileFound() const;
+    int ShowMessage(const std::string& text, int style, const std::string& title);
+    void ShowFailure(const std::string& heading, const Failure& failure);
+
+    FormView& view_;
+    FormFields fields_;
+};
+
+}  // namespace zephrix::ui

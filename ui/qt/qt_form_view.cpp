@@ -1,0 +1,411 @@
+#include "ui/qt/qt_form_view.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QTimer>
+
+#include "optimizer/backup_restore.h"
+#include "ui/form1_layout.h"
+#include "ui/qt/widgets.h"
+
+// The pictures are compiled into the static library; its resources must be
+// registered by name, outside any namespace.
+static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
+
+namespace zephrix::ui::qt {
+
+namespace {
+
+QString ToQt(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+QRect Pixels(const ControlLayout& row) {
+    return QRect(row.left / kTwipsPerPixel, row.top / kTwipsPerPixel, row.width / kTwipsPerPixel,
+                 row.height / kTwipsPerPixel);
+}
+
+QString PictureName(Picture picture) {
+    switch (picture) {
+        case Picture::Banner: return QStringLiteral("banner.jpg");
+        case Picture::Fast: return QStringLiteral("fast.jpg");
+        case Picture::Medium: return QStringLiteral("medium.jpg");
+        case Picture::Slow: return QStringLiteral("slow.jpg");
+        case Picture::Gauge: return QStringLiteral("gauge.png");
+        case Picture::GaugeAlternate: return QStringLiteral("gauge-alt.png");
+        case Picture::DidezuvLogo: return QStringLiteral("didezuv.png");
+        case Picture::None: break;
+    }
+    return {};
+}
+
+QString PicturePath(const QString& name) { return QStringLiteral(":/pictures/") + name; }
+
+QString DoubleSizePath(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return PicturePath(name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
+}
+
+// The window's own font: the classic dialog font where it exists, else a
+// font of the same widths (Liberation Sans, Arial), else any sans serif.
+QFont DialogFont(bool bold) {
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(kLabelFontPoints);
+    font.setBold(bold);
+    return font;
+}
+
+Qt::CheckState ToQt(CheckState state) {
+    switch (state) {
+        case kChecked: return Qt::Checked;
+        case kGrayed: return Qt::PartiallyChecked;
+        default: return Qt::Unchecked;
+    }
+}
+
+CheckState FromQt(Qt::CheckState state) {
+    switch (state) {
+        case Qt::Checked: return kChecked;
+        case Qt::PartiallyChecked: return kGrayed;
+        default: return kUnchecked;
+    }
+}
+
+// The picture buttons show their car centred, a little inside the frame.
+constexpr int kPictureMargin = 4;
+
+}  // namespace
+
+QtFormView::QtFormView(QWidget* parent) : QWidget(parent), form_(std::make_unique<Form1>(*this)) {
+    RegisterPictures();
+    form_->Initialize();
+
+    messageBoxRunner_ = [](QMessageBox& box) { return static_cast<QMessageBox::StandardButton>(box.exec()); };
+    webOpener_ = [](const QUrl& address) { QDesktopServices::openUrl(address); };
+
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(ToQt(kWindowCaption));
+    setWindowIcon(QIcon(PicturePath(QStringLiteral("gauge.png"))));
+    // A fixed border: no resizing, no maximise or minimise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
+    setFont(DialogFont(false));
+    banner_ = LoadPicture(PictureName(Picture::Banner));
+
+    BuildControls();
+    ConnectEvents();
+}
+
+QtFormView::~QtFormView() = default;
+
+QPixmap QtFormView::LoadPicture(const QString& name) const {
+    const qreal density = devicePixelRatioF();
+    if (density > 1.0 && QFile::exists(DoubleSizePath(name))) {
+        QPixmap picture(DoubleSizePath(name));
+        picture.setDevicePixelRatio(2.0);
+        return picture;
+    }
+    return QPixmap(PicturePath(name));
+}
+
+void QtFormView::BuildControls() {
+    for (const ControlLayout& row : Form1Layout()) {
+        QWidget* container = row.container == Control::Form1 ? this : ControlWidget(row.container, row.containerIndex);
+        const QString caption = ToQt(row.caption);
+        QWidget* widget = nullptr;
+        switch (row.kind) {
+            case ControlKind::CommandButton: {
+                auto* button = new QPushButton(caption, container);
+                button->setAutoDefault(false);
+                widget = button;
+                break;
+            }
+            case ControlKind::GraphicalButton: {
+                auto* button = new QPushButton(container);
+                button->setAutoDefault(false);
+                // QIcon takes the double-size variant beside the picture by itself.
+                button->setIcon(QIcon(PicturePath(PictureName(row.picture))));
+                const QRect area = Pixels(row);
+                button->setIconSize(QSize(area.width() - 2 * kPictureMargin, area.height() - 2 * kPictureMargin));
+                widget = button;
+                break;
+            }
+            case ControlKind::OptionButton: {
+                auto* option = new WrappingRadioButton(caption, container);
+                option->setChecked(row.selected);
+                widget = option;
+                break;
+            }
+            case ControlKind::CheckBox: {
+                auto* box = new TwoClickCheckBox(caption, container);
+                box->setCheckState(row.selected ? Qt::Checked : Qt::Unchecked);
+                widget = box;
+                break;
+            }
+            case ControlKind::Frame: widget = new QGroupBox(caption, container); break;
+            case ControlKind::Label: {
+                auto* label = new QLabel(caption, container);
+                label->setWordWrap(true);
+                label->setAlignment((row.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+                if (row.boldDarkRed) {
+                    label->setFont(DialogFont(true));
+                    QPalette palette = label->palette();
+                    palette.setColor(QPalette::WindowText, QColor(kDarkRed[0], kDarkRed[1], kDarkRed[2]));
+                    label->setPalette(palette);
+                }
+                widget = label;
+                break;
+            }
+            case ControlKind::Panel: {
+                widget = new QWidget(container);
+                // Opaque, so that the speed page covers the tweaks page while both show.
+                widget->setAutoFillBackground(true);
+                break;
+            }
+            case ControlKind::Image: {
+                // Always drawn from the double-size picture, scaled down smoothly.
+                const QString name = PictureName(row.picture);
+                QPixmap picture(DoubleSizePath(name));
+                if (picture.isNull()) picture = QPixmap(PicturePath(name));
+                widget = new ImageBox(picture, container);
+                break;
+            }
+            case ControlKind::TabStrip: {
+                auto* tabs = new TabStripBar(container);
+                tabs->setDrawBase(false);
+                tabs->setExpanding(false);
+                for (const std::string_view tabCaption : kTabCaptions) tabs->addTab(ToQt(tabCaption));
+                tabs->setCurrentIndex(0);
+                widget = tabs;
+                break;
+            }
+            case ControlKind::Slider: {
+                auto* slider = new QSlider(Qt::Horizontal, container);
+                slider->setRange(kDelaySlider.minimum, kDelaySlider.maximum);
+                slider->setValue(kDelaySlider.value);
+                slider->setSingleStep(kDelaySlider.smallStep);
+                slider->setPageStep(kDelaySlider.largeStep);
+                slider->setTickInterval(kDelaySlider.tickInterval);
+                slider->setTickPosition(QSlider::TicksBelow);
+                widget = slider;
+                break;
+            }
+        }
+        widget->setObjectName(ToQt(ControlName(row.control, row.index)));
+        widget->setGeometry(Pixels(row));
+        if (row.tabOrder == kNoTabStop || row.kind == ControlKind::Label || row.kind == ControlKind::Frame ||
+            row.kind == ControlKind::Panel) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        widget->setEnabled(row.enabled);
+        widget->setVisible(row.visible);
+        controls_[{row.control, row.index}] = widget;
+    }
+
+    // Stacking: within each container the table lists the controls from the
+    // top down, so raise them from the bottom up.
+    const auto layout = Form1Layout();
+    for (auto row = layout.rbegin(); row != layout.rend(); ++row) ControlWidget(row->control, row->index)->raise();
+
+    // Keyboard order: the table's tab order, first to last. Labels, frames
+    // and pages hold a place in it but take no focus, so they stay out of
+    // the chain (chaining a page would move all its children along).
+    std::vector<const ControlLayout*> byTabOrder;
+    for (const ControlLayout& row : layout) {
+        if (ControlWidget(row.control, row.index)->focusPolicy() != Qt::NoFocus) byTabOrder.push_back(&row);
+    }
+    std::sort(byTabOrder.begin(), byTabOrder.end(),
+              [](const ControlLayout* a, const ControlLayout* b) { return a->tabOrder < b->tabOrder; });
+    for (std::size_t i = 1; i < byTabOrder.size(); ++i) {
+        setTabOrder(ControlWidget(byTabOrder[i - 1]->control, byTabOrder[i - 1]->index),
+                    ControlWidget(byTabOrder[i]->control, byTabOrder[i]->index));
+    }
+}
+
+void QtFormView::ConnectEvents() {
+    Form1* form = form_.get();
+    for (int i = 0; i < 3; ++i) {
+        connect(As<QPushButton>(Control::cmdSpeedUp, i), &QPushButton::clicked, this,
+                [form, i] { form->cmdSpeedUp_Click(i); });
+        connect(As<QRadioButton>(Control::optSpeedUp, i), &QRadioButton::clicked, this,
+                [form, i] { form->optSpeedUp_Click(i); });
+    }
+    for (int i = 0; i < kTweakCount; ++i) {
+        connect(As<QCheckBox>(Control::chkMiscTweak, i), &QCheckBox::clicked, this,
+                [form, i] { form->chkMiscTweak_Click(i); });
+    }
+    for (int i = 0; i < 2; ++i) {
+        connect(As<QRadioButton>(Control::optMiscTweak, i), &QRadioButton::clicked, this,
+                [form, i] { form->optMiscTweak_Click(i); });
+    }
+    // Every move of the slider by the user (keys, track, drag, wheel) ends in
+    // valueChanged: the one routine for Change, Click and Scroll.
+    connect(As<QSlider>(Control::sldMiscTweak, 0), &QSlider::valueChanged, this,
+            [form] { form->sldMiscTweak_Change(); });
+    auto* tabs = As<QTabBar>(Control::TabStrip1, 0);
+    connect(tabs, &QTabBar::currentChanged, this, [form] { form->TabStrip1_Click(); });
+    // A click on the tab that is already selected is a Click as well.
+    connect(tabs, &QTabBar::tabBarClicked, this, [form, tabs](int index) {
+        if (index >= 0 && index == tabs->currentIndex()) form->TabStrip1_Click();
+    });
+    connect(As<QPushButton>(Control::cmdOptimized, 0), &QPushButton::clicked, this,
+            [form] { form->cmdOptimized_Click(); });
+    connect(As<QPushButton>(Control::cmdAbout, 0), &QPushButton::clicked, this, [form] { form->cmdAbout_Click(); });
+    connect(As<QPushButton>(Control::cmdBackup, 0), &QPushButton::clicked, this, [form] { form->cmdBackup_Click(); });
+    connect(As<QPushButton>(Control::cmdRestore, 0), &QPushButton::clicked, this,
+            [form] { form->cmdRestore_Click(); });
+}
+
+void QtFormView::LoadAndShow() {
+    form_->Load();
+    As<QTabBar>(Control::TabStrip1, 0)->setCurrentIndex(0);
+    const QScreen* where = screen();
+    if (where != nullptr) {
+        move(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), where->availableGeometry()).topLeft());
+    }
+    show();
+    // The frame's size is known once the window is shown: centre the frame.
+    if (where != nullptr) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(where->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+QWidget* QtFormView::ControlWidget(Control control, int index) const {
+    const auto found = controls_.find({control, index});
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+template <typename Widget>
+Widget* QtFormView::As(Control control, int index) const {
+    return qobject_cast<Widget*>(ControlWidget(control, index));
+}
+
+CheckState QtFormView::GetCheckState(Control control, int index) {
+    auto* box = As<QCheckBox>(control, index);
+    return box != nullptr ? FromQt(box->checkState()) : kUnchecked;
+}
+
+void QtFormView::SetCheckState(Control control, int index, CheckState state) {
+    if (auto* box = As<QCheckBox>(control, index)) {
+        const QSignalBlocker blocker(box);
+        box->setCheckState(ToQt(state));
+    }
+}
+
+bool QtFormView::IsOptionSelected(Control control, int index) {
+    auto* option = As<QRadioButton>(control, index);
+    return option != nullptr && option->isChecked();
+}
+
+void QtFormView::SelectOption(Control control, int index) {
+    if (auto* option = As<QRadioButton>(control, index)) {
+        const QSignalBlocker blocker(option);
+        option->setChecked(true);
+    }
+}
+
+std::int32_t QtFormView::GetSliderValue(Control control) {
+    auto* slider = As<QSlider>(control, 0);
+    return slider != nullptr ? slider->value() : 0;
+}
+
+void QtFormView::SetSliderValue(Control control, std::int32_t value) {
+    if (auto* slider = As<QSlider>(control, 0)) {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(value);
+    }
+}
+
+bool QtFormView::IsEnabled(Control control, int index) {
+    QWidget* widget = ControlWidget(control, index);
+    return widget != nullptr && widget->isEnabled();
+}
+
+void QtFormView::SetEnabled(Control control, int index, bool enabled) {
+    if (QWidget* widget = ControlWidget(control, index)) widget->setEnabled(enabled);
+}
+
+bool QtFormView::IsVisible(Control control, int index) {
+    QWidget* widget = ControlWidget(control, index);
+    return widget != nullptr && !widget->isHidden();
+}
+
+void QtFormView::SetVisible(Control control, int index, bool visible) {
+    if (QWidget* widget = ControlWidget(control, index)) widget->setVisible(visible);
+}
+
+std::string QtFormView::GetCaption(Control control, int index) {
+    QWidget* widget = ControlWidget(control, index);
+    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title().toStdString();
+    return {};
+}
+
+void QtFormView::SetCaption(Control control, int index, const std::string& caption) {
+    QWidget* widget = ControlWidget(control, index);
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(QString::fromStdString(caption));
+    else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(QString::fromStdString(caption));
+    else if (auto* frame = qobject_cast<QGroupBox*>(widget)) frame->setTitle(QString::fromStdString(caption));
+}
+
+int QtFormView::SelectedTab(Control control) {
+    auto* tabs = As<QTabBar>(control, 0);
+    return tabs != nullptr ? tabs->currentIndex() + 1 : 0;
+}
+
+int QtFormView::ShowMessageBox(const std::string& text, int style, const std::string& title) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    switch (style & 0x70) {
+        case 16: icon = QMessageBox::Critical; break;
+        case kMbIconQuestion: icon = QMessageBox::Question; break;
+        case kMbIconWarning: icon = QMessageBox::Warning; break;
+        case kMbIconInformation: icon = QMessageBox::Information; break;
+        default: break;
+    }
+    const bool yesNo = (style & 0x7) == kMbYesNo;
+    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
+                    yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, this);
+    if (yesNo) {
+        // The first button is the default unless the style names the second.
+        box.setDefaultButton((style & 0x300) == 0x100 ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+    } else {
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+    }
+    const QMessageBox::StandardButton pressed = messageBoxRunner_(box);
+    if (!yesNo) return kIdOk;  // OK however the box was closed
+    return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
+}
+
+void QtFormView::OpenWebAddress(const std::string& address) {
+    if (webOpener_) webOpener_(QUrl(QString::fromStdString(address)));
+}
+
+void QtFormView::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+
+void QtFormView::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    // The banner, unscaled, at the top-left corner of the client area.
+    painter.drawPixmap(QPoint(0, 0), banner_);
+    if (quitAfterFirstFrame_ && !firstFramePainted_) {
+        firstFramePainted_ = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    }
+}
+
+}  // namespace zephrix::ui::qt
