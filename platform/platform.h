@@ -53,7 +53,12 @@ bool IsDirectory(const std::string& path);
 // maps to the file's write permission on POSIX systems.
 bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason);
 
-// Reads a whole file. Fails on a missing file or a folder.
+// The biggest file ReadWholeFile reads. The files it reads (profiles.ini,
+// user.js) are small; a bigger one could only exhaust the memory.
+inline constexpr unsigned long long kReadWholeFileLimit = 256ull * 1024 * 1024;
+
+// Reads a whole file. Fails on a missing file, a folder and a file bigger
+// than kReadWholeFileLimit ("File too large").
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason);
 
 // Replaces `target` with a file holding exactly `bytes`, atomically: the bytes

@@ -202,9 +202,11 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
     const int fd = OpenRegularFileForReading(path, reason);
     if (fd < 0) return false;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kReadWholeFileLimit) {
+        ::close(fd);
+        return Fail(reason, EFBIG);
     }
+    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         if (ShouldFail("read", reason)) {
@@ -221,6 +223,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
             return Fail(reason, error);
         }
         if (got == 0) break;
+        // A file that grows while it is read stops at the same limit.
+        if (bytes.size() + static_cast<std::size_t>(got) > kReadWholeFileLimit) {
+            ::close(fd);
+            bytes.clear();
+            return Fail(reason, EFBIG);
+        }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(fd);

@@ -215,7 +215,12 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
         return false;
     }
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file, &size) && size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    if (::GetFileSizeEx(file, &size) && static_cast<unsigned long long>(size.QuadPart) > kReadWholeFileLimit) {
+        ::CloseHandle(file);
+        if (reason != nullptr) *reason = "File too large";
+        return false;
+    }
+    if (size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
     char buffer[65536];
     for (;;) {
         if (ShouldFail("ReadFile", reason)) {
@@ -231,6 +236,13 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
             return Fail(reason, error);
         }
         if (got == 0) break;
+        // A file that grows while it is read stops at the same limit.
+        if (bytes.size() + got > kReadWholeFileLimit) {
+            ::CloseHandle(file);
+            bytes.clear();
+            if (reason != nullptr) *reason = "File too large";
+            return false;
+        }
         bytes.append(buffer, got);
     }
     ::CloseHandle(file);

@@ -13,6 +13,7 @@
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_locator.h"
 #include "optimizer/saved_choices.h"
+#include "optimizer/saved_state_reader.h"
 #include "reliability/reliability_support.h"
 
 namespace zephrix {
@@ -312,6 +313,36 @@ TEST_P(BadProfilesIniTest, TheWriteGoesWhereTheLocatorSaysAndNowhereElse) {
 INSTANTIATE_TEST_SUITE_P(ProfilesIni, BadProfilesIniTest, ::testing::ValuesIn(kBadProfilesInis),
                          [](const ::testing::TestParamInfo<BadProfilesIni>& info) { return info.param.name; });
 
+std::vector<std::string> AppdataIs(const AppdataTree& tree) { return {"APPDATA=" + tree.Root().string()}; }
+
+// A user.js far bigger than the memory (a terabyte, sparse, so it costs no
+// disk) is refused by the readers with a reason instead of ending the program;
+// the window shows its design-time choices and Optimize can still replace it.
+TEST(BadInputTest, AFileBiggerThanTheMemoryIsRefusedNotFatal) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    WriteBytes(userJs, SavedFile());
+    std::error_code error;
+    fs::resize_file(userJs, 1ull << 40, error);
+    if (error) GTEST_SKIP() << "this file system holds no sparse terabyte: " << error.message();
+
+    Failure failure;
+    EXPECT_EQ(ReadSpeedMode(userJs.string(), &failure), 0);
+    EXPECT_EQ(failure.reason, "File too large");
+    EXPECT_EQ(LoadSavedChoices(userJs.string()), DesignTimeChoices());
+
+    const reliability::ProgramRun status = reliability::RunProgram({"status"}, AppdataIs(tree));
+    EXPECT_TRUE(status.exited && status.status == 0) << status.err;
+    const reliability::ProgramRun optimize = reliability::RunProgram({"optimize"}, AppdataIs(tree));
+    ASSERT_TRUE(optimize.exited) << "ended by signal " << optimize.status;
+    EXPECT_EQ(optimize.status, 1);
+    EXPECT_EQ(optimize.err, "zephrix: Could not read the preference file: " + userJs.string() + ": File too large\n");
+    EXPECT_EQ(fs::file_size(userJs), 1ull << 40);
+
+    ASSERT_TRUE(ApplySpeedMode(kFast));
+    EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast));
+}
+
 // The real command-line tool on bad input: it never dies of a signal; a
 // failure exits with 1 and one line that says what, where and why, and leaves
 // every file as it was.
@@ -323,8 +354,6 @@ struct BadInputRun {
     int status;
     const char* says;  // on standard error for a failure, on standard output otherwise
 };
-
-std::vector<std::string> AppdataIs(const AppdataTree& tree) { return {"APPDATA=" + tree.Root().string()}; }
 
 const BadInputRun kBadInputRuns[] = {
     {"OptimizeWithUserJsAFolder",

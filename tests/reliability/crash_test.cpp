@@ -1,9 +1,10 @@
 // Crash test: starts the real `zephrix optimize` again and again, each time
 // with other choices, on a throwaway APPDATA tree, and kills it with SIGKILL
-// at a random moment. After every kill user.js must be the old file or the new
-// one, whole, and the profile folder must hold nothing else but, possibly, a
-// hidden temporary file of an interrupted write (.user.js.<hex>.tmp), which is
-// counted and removed.
+// at a random moment; now and then `zephrix backup --yes` or `zephrix restore`
+// takes its place. After every kill user.js and user.def must each be the old
+// file or the new one, whole, and the profile folder must hold nothing else
+// but, possibly, the hidden temporary file of an interrupted write
+// (.user.js.<hex>.tmp or .user.def.<hex>.tmp), which is counted and removed.
 //
 // Usage: zephrix_crash_test PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS
 // Exit status 0 when every kill was survived, 1 otherwise, 2 on wrong usage.
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <regex>
 #include <string>
@@ -49,12 +51,19 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-struct Run {
-    std::vector<std::string> arguments;
-    std::string expected;  // user.js after the run completes
+// What the profile folder holds: user.js and, once made, user.def.
+struct Files {
+    std::string js;
+    std::optional<std::string> def;
+    friend bool operator==(const Files&, const Files&) = default;
 };
 
-Run RandomRun(std::mt19937& random) {
+struct Run {
+    std::vector<std::string> arguments;
+    Files expected;  // the folder after the run completes
+};
+
+Run RandomOptimize(std::mt19937& random, const Files& current) {
     Choices choices;
     choices.speedMode = static_cast<SpeedMode>(random() % 3);
     Run run;
@@ -70,8 +79,23 @@ Run RandomRun(std::mt19937& random) {
     run.arguments.push_back("--menu");
     run.arguments.push_back(choices.clickOnly ? "click" : std::to_string(choices.sliderValue));
     BuildMiscTweakBlock(SelectionText(choices));
-    run.expected = ComposePreferenceFile(choices.speedMode);
+    run.expected = {ComposePreferenceFile(choices.speedMode), current.def};
     return run;
+}
+
+// Mostly an optimize; one run in ten a backup, one in ten a restore (once a
+// backup exists).
+Run RandomRun(std::mt19937& random, const Files& current) {
+    const unsigned kind = random() % 10;
+    if (kind == 0) return {{"backup", "--yes"}, {current.js, current.js}};
+    if (kind == 1 && current.def) return {{"restore"}, {*current.def, current.def}};
+    return RandomOptimize(random, current);
+}
+
+Files ReadFiles(const fs::path& profile) {
+    Files files{ReadFile(profile / "user.js"), std::nullopt};
+    if (fs::exists(profile / "user.def")) files.def = ReadFile(profile / "user.def");
+    return files;
 }
 
 // Starts the tool; the child's output goes nowhere.
@@ -125,27 +149,27 @@ int main(int argc, char** argv) {
     fs::create_directories(profile);
     WriteFile(root / "Mozilla" / "Didezuv" / "profiles.ini", "[Profile0]\r\nName=default\r\nPath=Profiles/crash.default\r\n");
     const fs::path userJs = profile / "user.js";
-    std::string current = "// The user's own preferences, never written by the tool.\r\nuser_pref(\"a.b\", 1);\r\n";
-    WriteFile(userJs, current);
+    WriteFile(userJs, "// The user's own preferences, never written by the tool.\r\nuser_pref(\"a.b\", 1);\r\n");
+    Files current = ReadFiles(profile);
 
     std::random_device seedSource;
     const unsigned seed = seedSource();
     std::mt19937 random(seed);
-    const std::regex temporaryName(R"(\.user\.js\.[0-9a-f]{12}\.tmp)");
+    const std::regex temporaryName(R"(\.user\.(js|def)\.[0-9a-f]{12}\.tmp)");
 
     // How long one whole run takes here, to spread the kills over it.
     std::vector<double> durations;
     for (int i = 0; i < 5; ++i) {
-        const Run run = RandomRun(random);
+        const Run run = RandomOptimize(random, current);
         const auto before = Clock::now();
         const int status = Wait(Start(tool, run.arguments, root.string()));
         durations.push_back(std::chrono::duration<double, std::micro>(Clock::now() - before).count());
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || ReadFile(userJs) != run.expected) {
+        current = ReadFiles(profile);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || current != run.expected) {
             std::fprintf(stderr, "crash test: an undisturbed run failed (status %d)\n", status);
             fs::remove_all(root);
             return 1;
         }
-        current = run.expected;
     }
     std::sort(durations.begin(), durations.end());
     const double typical = durations[durations.size() / 2];
@@ -154,10 +178,15 @@ int main(int argc, char** argv) {
     // grows when they never do.
     double window = typical * 1.2;
 
-    long kills = 0, killedBeforeRename = 0, killedAfterRename = 0, finished = 0, leftovers = 0;
+    long kills = 0, killedLeavingOld = 0, killedLeavingNew = 0, finished = 0, leftovers = 0;
     bool failed = false;
+    const auto fail = [&](const std::string& what) {
+        std::fprintf(stderr, "crash test: %s\n", what.c_str());
+        failed = true;
+    };
     while (kills < maxKills && Clock::now() - start < maxTime && !failed) {
-        const Run run = RandomRun(random);
+        const Run run = RandomRun(random, current);
+        const std::string command = run.arguments[0];
         const pid_t child = Start(tool, run.arguments, root.string());
         std::uniform_real_distribution<double> killAfter(0.0, window);
         std::this_thread::sleep_for(std::chrono::duration<double, std::micro>(killAfter(random)));
@@ -165,48 +194,46 @@ int main(int argc, char** argv) {
         const int status = Wait(child);
         const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
         if (!killed && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-            std::fprintf(stderr, "crash test: a run ended with status %d\n", status);
-            failed = true;
+            fail(command + " ended with status " + std::to_string(status));
         }
 
-        // Only user.js and the hidden temporary file of an interrupted write.
+        // Only user.js, user.def and the hidden temporary file of an interrupted write.
         for (const auto& entry : fs::directory_iterator(profile)) {
             const std::string name = entry.path().filename().string();
-            if (name == "user.js") continue;
-            if (killed && std::regex_match(name, temporaryName) && entry.is_regular_file()) {
+            if (name == "user.js" || name == "user.def") continue;
+            std::smatch match;
+            if (killed && std::regex_match(name, match, temporaryName) && entry.is_regular_file()) {
                 const std::string partial = ReadFile(entry.path());
-                if (run.expected.compare(0, partial.size(), partial) != 0) {
-                    std::fprintf(stderr, "crash test: %s holds bytes the write never had\n", name.c_str());
-                    failed = true;
+                const std::string target = match[1] == "js" ? run.expected.js : run.expected.def.value_or("");
+                if (target.compare(0, partial.size(), partial) != 0) {
+                    fail(name + " holds bytes the " + command + " never wrote");
                 }
                 fs::remove(entry.path());
                 ++leftovers;
                 continue;
             }
-            std::fprintf(stderr, "crash test: unexpected entry %s in the profile folder\n", name.c_str());
-            failed = true;
+            fail("unexpected entry " + name + " in the profile folder after " + command);
         }
-        if (!fs::is_regular_file(fs::symlink_status(userJs))) {
-            std::fprintf(stderr, "crash test: user.js is gone or no plain file\n");
-            failed = true;
+        for (const char* name : {"user.js", "user.def"}) {
+            const auto type = fs::symlink_status(profile / name).type();
+            if (type != fs::file_type::regular && !(type == fs::file_type::not_found && name[5] == 'd')) {
+                fail(std::string(name) + " is no plain file after " + command);
+            }
         }
-        const std::string now = ReadFile(userJs);
-        const bool isOld = now == current;
-        const bool isNew = now == run.expected;
-        if (!isOld && !isNew) {
-            std::fprintf(stderr, "crash test: user.js is neither the old nor the new file (%zu bytes)\n", now.size());
-            failed = true;
+        const Files now = ReadFiles(profile);
+        if (now.js != current.js && now.js != run.expected.js) {
+            fail("user.js is neither the old nor the new file after " + command);
+        }
+        if (now.def != current.def && now.def != run.expected.def) {
+            fail("user.def is neither the old nor the new file after " + command);
         }
         window = std::clamp(window * (killed ? 1.02 : 0.9), 50.0, typical * 4);
         if (killed) {
             ++kills;
-            ++(isNew && !isOld ? killedAfterRename : killedBeforeRename);
+            ++(now == run.expected && now != current ? killedLeavingNew : killedLeavingOld);
         } else {
             ++finished;
-            if (!isNew) {
-                std::fprintf(stderr, "crash test: a finished run did not leave the new file\n");
-                failed = true;
-            }
+            if (now != run.expected) fail("a finished " + command + " did not leave the new files");
         }
         current = now;
     }
@@ -214,9 +241,9 @@ int main(int argc, char** argv) {
 
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::printf(
-        "crash test: %s %ld kills in %.1f s (%ld before the new file took the name, %ld after it; %ld runs "
+        "crash test: %s %ld kills in %.1f s (%ld left the old files, %ld the new ones; %ld runs "
         "finished first; %ld hidden temporary files left by killed runs; an undisturbed run took %.0f us; seed %u)\n",
-        failed ? "FAILED after" : "survived", kills, seconds, killedBeforeRename, killedAfterRename, finished,
+        failed ? "FAILED after" : "survived", kills, seconds, killedLeavingOld, killedLeavingNew, finished,
         leftovers, typical, seed);
     return failed ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <sstream>
 
 #include "cli/zephrix_cli.h"
@@ -94,6 +95,7 @@ TEST(FaultInjectionTest, TheManifestWriterLeavesNoFileOrTheWholeOne) {
         }
         EXPECT_EQ(ReadBytes(manifest), whole) << "call " << n;
     }
+    std::cout << calls << " faults injected into the manifest writer\n";
 }
 
 // The window's start-up reads (profile, speed mode, state code) under every
@@ -134,6 +136,7 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
         const Snapshot after = TakeSnapshot(tree.Root());
         EXPECT_EQ(before, after) << "call " << n << "\n" << Differences(before, after);
     }
+    std::cout << calls << " faults injected into the start-up reads\n";
 }
 
 // `zephrix optimize` under every failing call: it succeeds with exactly the
@@ -179,6 +182,7 @@ TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
         }
         EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
     }
+    std::cout << calls << " faults injected into zephrix optimize\n";
 }
 
 }  // namespace
