@@ -1,15 +1,31 @@
-# The captions of the screenshots in docs/screenshots, by file name. A picture
-# without one here is captioned from its file name ("speed-modes.png" becomes
-# "Speed modes").
+# The screenshots in docs/screenshots as the metainfo shows them: the known
+# ones first, in this order and with these captions, the first one being the
+# default; then any other picture, captioned from its file name
+# ("menu-delay.png" becomes "Menu delay").
+set(ZEPHRIX_SCREENSHOT_ORDER speed-page tweaks-page after-optimize)
+set(ZEPHRIX_SCREENSHOT_CAPTION_speed-page "Choosing the speed of the Internet connection")
+set(ZEPHRIX_SCREENSHOT_CAPTION_tweaks-page "The browser tweaks and how menus open")
+set(ZEPHRIX_SCREENSHOT_CAPTION_after-optimize "The message after Optimize: the preferences are written")
+
+# Sorts the file names in the list named `list_name` into the order above.
+function(zephrix_order_screenshots list_name)
+  set(ordered)
+  set(rest ${${list_name}})
+  list(SORT rest)
+  foreach(stem IN LISTS ZEPHRIX_SCREENSHOT_ORDER)
+    list(FIND rest "${stem}.png" at)
+    if(at GREATER -1)
+      list(APPEND ordered "${stem}.png")
+      list(REMOVE_AT rest ${at})
+    endif()
+  endforeach()
+  set(${list_name} ${ordered} ${rest} PARENT_SCOPE)
+endfunction()
+
 function(zephrix_screenshot_caption file_name out_caption)
   get_filename_component(stem "${file_name}" NAME_WE)
-  set(caption_main "The window with the speed modes and the Optimize button")
-  set(caption_speed "The speed modes: Fast, Medium and Slow")
-  set(caption_tweaks "The browser tweaks and how menus open")
-  set(caption_misc "The browser tweaks and how menus open")
-  set(caption_about "The About box")
-  if(DEFINED caption_${stem})
-    set(caption "${caption_${stem}}")
+  if(DEFINED ZEPHRIX_SCREENSHOT_CAPTION_${stem})
+    set(caption "${ZEPHRIX_SCREENSHOT_CAPTION_${stem}}")
   else()
     string(REGEX REPLACE "[-_]+" " " caption "${stem}")
     string(SUBSTRING "${caption}" 0 1 first)

@@ -3,11 +3,12 @@
 # rebuilds a good package with one fault and expects check-deb.sh to fail
 # with the given text in its report.
 #
-#   check-deb-faults.sh GOOD.deb VERSION
+#   check-deb-faults.sh GOOD.deb VERSION [SCREENSHOT_DIR]
 set -euo pipefail
 
 good=$1
 version=$2
+screenshots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -32,12 +33,17 @@ cases=(
   "desktop-invalid|yes|sed -i '/^Type=/d' usr/share/applications/*.desktop|desktop-file-validate"
   "desktop-exec|yes|sed -i 's/^Exec=.*/Exec=Zephrix/' usr/share/applications/*.desktop|names no program"
   "launchable|yes|for f in usr/share/applications/*.desktop; do mv \"\$f\" \"\${f%.desktop}.old.desktop\"; done|does not launch"
+  "screenshot|yes|sed -i '0,/\\/screenshots\\/[^<]*\\.png</s//\\/screenshots\\/gone.png</' usr/share/metainfo/*.xml|the metainfo does not show"
   "release|yes|sed -i 's/release version=\"[^\"]*\"/release version=\"1.1.0\"/' usr/share/metainfo/*.xml|no release $version"
 )
 
 failures=0
 for case in "${cases[@]}"; do
   IFS='|' read -r name needs_window action expected <<<"$case"
+  if [ "$name" = screenshot ] && ! compgen -G "$screenshots/*.png" >/dev/null; then
+    echo "SKIPPED: $name (no screenshots to show)"
+    continue
+  fi
   if [ "$needs_window" = yes ] && [ "$window" = no ]; then
     echo "SKIPPED: $name (the package has no window)"
     continue
@@ -50,7 +56,7 @@ for case in "${cases[@]}"; do
   mkdir -p "$work/$name.out"
   bad=$work/$name.out/$(basename "$good")
   dpkg-deb --root-owner-group -b "$tree" "$bad" >/dev/null
-  if report=$(bash "$here/check-deb.sh" "$bad" "$version" 2>&1); then
+  if report=$(bash "$here/check-deb.sh" "$bad" "$version" "$screenshots" 2>&1); then
     echo "MISSED: $name: check-deb.sh passed the faulty package"
     failures=$((failures + 1))
   elif ! grep -qF -- "$expected" <<<"$report"; then

@@ -29,7 +29,7 @@ deb=$build/didezuv-zephrix_${version}_$(dpkg --print-architecture).deb
 echo "--- checking $deb"
 bash tests/packaging/check-deb.sh "$deb" "$version" docs/screenshots
 echo "--- checking that the checks catch faults"
-bash tests/packaging/check-deb-faults.sh "$deb" "$version"
+bash tests/packaging/check-deb-faults.sh "$deb" "$version" docs/screenshots
 
 # The Windows zip.
 windows_build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
