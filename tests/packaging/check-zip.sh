@@ -63,11 +63,15 @@ for program in VozivurOzurora zephrix; do
     fault "$program.exe is '$kind', not a 32-bit $subsystem Windows program"
   fi
   if [ -n "$objdump" ]; then
-    while IFS= read -r dll; do
+    faults_before=$faults
+    dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    [ -n "$dlls" ] || fault "$objdump finds no imported DLL in $program.exe"
+    for dll in $dlls; do
       lower=$(tr '[:upper:]' '[:lower:]' <<<"$dll")
       [[ "$system_dlls" == *" $lower "* || "$lower" == api-ms-win-* ]] && continue
       [ -f "$dir/$dll" ] || fault "$program.exe needs $dll, which the zip lacks"
-    done < <("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p')
+    done
+    [ "$faults" -eq "$faults_before" ] && note "$program.exe needs only Windows' own DLLs: $(echo $dlls)"
   else
     echo "  (no objdump that reads 32-bit Windows programs: the DLLs are not checked)"
   fi
