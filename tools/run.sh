@@ -1,10 +1,44 @@
 #!/usr/bin/env bash
-# Builds the program and starts it. Installs what it needs first.
+# Builds the program and starts its window. Installs what it needs first.
+#
+#   bash tools/run.sh               the window, on your Didezuv profile (or the tree APPDATA names)
+#   bash tools/run.sh --demo        the window on a throwaway Didezuv tree: a temporary APPDATA
+#                                   with profiles.ini, a profile and a user.js, removed on exit
+#   bash tools/run.sh --cli [ARGS]  the command-line tool zephrix (default: status)
+#
+# Other arguments go to the window program (e.g. --help, --version).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2
 build=${ZEPHRIX_BUILD_DIR:-build/run}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=OFF >/dev/null
-cmake --build "$build"
-exec "$build/cli/zephrix" "${@:-status}"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=ON >/dev/null
+cmake --build "$build" --target VozivurOzurora zephrix
+
+case "${1:-}" in
+  --cli)
+    shift
+    exec "$build/cli/zephrix" "${@:-status}"
+    ;;
+  --demo)
+    shift
+    demo=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-demo.XXXXXX")
+    trap 'rm -rf "$demo"' EXIT
+    profile="$demo/Mozilla/Didezuv/Profiles/demo1234.default"
+    mkdir -p "$profile"
+    printf '[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/demo1234.default\r\nDefault=1\r\n' \
+      >"$demo/Mozilla/Didezuv/profiles.ini"
+    printf 'user_pref("browser.startup.homepage", "about:blank");\r\nuser_pref("network.http.pipelining", false);\r\n' \
+      >"$profile/user.js"
+    echo "Demo Didezuv tree: $demo (removed when the window closes)"
+    echo "Its preference file: $profile/user.js"
+    status=0
+    APPDATA="$demo" "$build/ui/qt/VozivurOzurora" "$@" || status=$?
+    echo "user.js as the window left it:"
+    cat "$profile/user.js"; echo
+    exit $status
+    ;;
+  *)
+    exec "$build/ui/qt/VozivurOzurora" "$@"
+    ;;
+esac

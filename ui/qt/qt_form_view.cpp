@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -54,13 +55,29 @@ QString DoubleSizePath(const QString& name) {
     return PicturePath(name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
 }
 
+// How much narrower than their own widths the stand-in fonts are drawn, in percent.
+constexpr int kStandInStretch = 94;
+
 // The window's own font: the classic dialog font where it exists, else a
 // font of the same widths (Liberation Sans, Arial), else any sans serif.
+// (Font matching would hand back some substitute for any name, so the first
+// family that is really installed is asked for.)
 QFont DialogFont(bool bold) {
+    static const QString family = [] {
+        const QStringList installed = QFontDatabase::families();
+        for (const char* name : {"MS Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"}) {
+            if (installed.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) return QString::fromLatin1(name);
+        }
+        return QString();
+    }();
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
-    font.setPointSizeF(kLabelFontPoints);
+    if (!family.isEmpty()) font.setFamily(family);
+    // 8.25 points at the 96 dots per inch the layout was drawn for: 11 pixels,
+    // whatever the display reports (Qt scales pixels on dense screens).
+    font.setPixelSize(qRound(kLabelFontPoints * 96.0 / 72.0));
+    // The classic dialog font is narrower than its stand-ins; the captions
+    // were fitted to its widths.
+    if (family.compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) != 0) font.setStretch(kStandInStretch);
     font.setBold(bold);
     return font;
 }
@@ -185,6 +202,7 @@ void QtFormView::BuildControls() {
                 auto* tabs = new TabStripBar(container);
                 tabs->setDrawBase(false);
                 tabs->setExpanding(false);
+                tabs->setElideMode(Qt::ElideNone);
                 for (const std::string_view tabCaption : kTabCaptions) tabs->addTab(ToQt(tabCaption));
                 tabs->setCurrentIndex(0);
                 widget = tabs;
@@ -379,6 +397,7 @@ int QtFormView::ShowMessageBox(const std::string& text, int style, const std::st
     const bool yesNo = (style & 0x7) == kMbYesNo;
     QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
                     yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, this);
+    box.setFont(font());
     if (yesNo) {
         // The first button is the default unless the style names the second.
         box.setDefaultButton((style & 0x300) == 0x100 ? QMessageBox::No : QMessageBox::Yes);

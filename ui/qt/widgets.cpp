@@ -1,6 +1,7 @@
 #include "ui/qt/widgets.h"
 
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionTabWidgetFrame>
@@ -62,6 +63,23 @@ void TabStripBar::paintEvent(QPaintEvent* event) {
         painter.drawPrimitive(QStyle::PE_FrameTabWidget, frame);
     }
     QTabBar::paintEvent(event);
+}
+
+namespace {
+// Tabs as narrow as the classic tab strip's: the caption and a small margin.
+class TabStripStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+}  // namespace
+
+TabStripBar::TabStripBar(QWidget* parent) : QTabBar(parent) {
+    auto* style = new TabStripStyle;
+    style->setParent(this);
+    setStyle(style);
 }
 
 ImageBox::ImageBox(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {

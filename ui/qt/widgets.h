@@ -40,7 +40,7 @@ protected:
 // A row of tabs over a client frame that fills the rest of the control.
 class TabStripBar : public QTabBar {
 public:
-    using QTabBar::QTabBar;
+    explicit TabStripBar(QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Screenshots of the real window under Xvfb, on a throwaway Didezuv tree that
+# holds saved choices (Medium, menus opening after 250 ms):
+#   docs/screenshots/speed-page.png     the window as it opens
+#   docs/screenshots/tweaks-page.png    after a click on the second tab
+#   docs/screenshots/after-optimize.png after a click on "Optimize >>"
+# Installs what it needs first. Usage: bash tools/screenshot-linux.sh [output folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
+  xvfb xauth imagemagick xdotool
+build=${ZEPHRIX_BUILD_DIR:-build/screenshots}
+out=${1:-docs/screenshots}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=ON >/dev/null
+cmake --build "$build" --target VozivurOzurora
+mkdir -p "$out"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-shots.XXXXXX")
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+profile="$work/appdata/Mozilla/Didezuv/Profiles/demo1234.default"
+mkdir -p "$profile"
+printf '[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/demo1234.default\r\n' \
+  >"$work/appdata/Mozilla/Didezuv/profiles.ini"
+printf 'user_pref("didezuv.zephrix.misctweak", 0:1:1:1:0:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);' \
+  >"$profile/user.js"
+
+# A free display number.
+display=99
+while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=":$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work" "$build/ui/qt/VozivurOzurora" >/dev/null 2>&1 &
+pids+=($!)
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Didezuv Zephrix - SpeedUp" | head -n 1)
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+
+shoot() {  # the window's rectangle of the whole screen, so that message boxes over it show too
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1"
+  echo "wrote $out/$1"
+}
+click() {  # a point of the window's client area
+  xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1
+  sleep 0.7
+}
+
+shoot speed-page.png
+click 230 124  # the second tab, "Miscellaneous Didezuv Tweaks"
+shoot tweaks-page.png
+click 40 124   # back to the first tab
+click 576 312  # "Optimize >>"
+shoot after-optimize.png
