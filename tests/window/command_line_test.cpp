@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct Case {
     StartAction action;
     int exitCode;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class DecideStartCases : public ::testing::TestWithParam<Case> {};
 

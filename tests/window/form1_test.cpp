@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "fake_form_view.h"
@@ -67,6 +68,8 @@ struct StartCase {
     std::optional<std::string> userJs;  // nullopt: no Didezuv installation at all
     Expected expected;
 };
+
+void PrintTo(const StartCase& c, std::ostream* out) { *out << c.name; }
 
 class StartUp : public ::testing::TestWithParam<StartCase> {};
 
@@ -131,6 +134,9 @@ TEST(Form1StartUp, InitializeWritesTheManifestBesideTheExecutable) {
     ASSERT_TRUE(platform::GetExecutableLocation(folder, file));
     const std::filesystem::path manifest = ThemeManifestPath(folder, ExecutableNameWithoutExtension(file));
     std::error_code ignored;
+    // The manifest of an earlier run is read-only, which Windows will not delete.
+    std::filesystem::permissions(manifest, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
+                                 ignored);
     std::filesystem::remove(manifest, ignored);
     ASSERT_FALSE(std::filesystem::exists(manifest));
 
@@ -374,6 +380,8 @@ struct ButtonCase {
     bool backupShown;
     bool restoreShown;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* out) { *out << c.name; }
 
 class BackupButtonsAtLoad : public ::testing::TestWithParam<ButtonCase> {};
 
