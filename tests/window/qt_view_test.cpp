@@ -14,7 +14,9 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -112,101 +114,109 @@ private slots:
     void messageBoxStyles();
 };
 
-// One row a control, in pixels, as the window is created (before Load).
+// The window's controls as it is created (before Load), in pixels. Within one
+// container the rows run from the top of the stacking order down.
+struct ControlRow {
+    const char* name;
+    const char* kind;
+    const char* container;
+    const char* caption;
+    QRect geometry;
+    int tabOrder;  // -1: none
+    bool visible = true;
+    bool enabled = true;
+    int selected = NotApplicable;
+};
+
+const ControlRow kControls[] = {
+    {"cmdAbout", "QPushButton", "Form1", "?", {608, 104, 25, 25}, 28},
+    {"cmdBackup", "QPushButton", "Form1", "Backup Original Didezuv Settings (Recommended)", {296, 104, 257, 25}, 19,
+     false},
+    {"cmdRestore", "QPushButton", "Form1", "Restore to Original Didezuv Settings", {296, 104, 257, 25}, 20, false},
+    {"cmdOptimized", "QPushButton", "Form1", "Optimize >>", {536, 296, 81, 33}, 17},
+    {"picMenu(0)", "QWidget", "Form1", "", {16, 136, 609, 201}, 1},
+    {"picMenu(1)", "QWidget", "Form1", "", {16, 136, 609, 201}, 2},
+    {"TabStrip1", "QTabBar", "Form1", "", {8, 112, 625, 233}, 0},
+    {"Image2", "QWidget", "Form1", "", {344, 24, 65, 65}, -1},
+    {"Image1", "QWidget", "Form1", "", {384, 24, 65, 65}, -1},
+    {"imgDidezuv", "QWidget", "Form1", "", {216, 24, 57, 57}, -1},
+
+    {"cmdSpeedUp(2)", "QPushButton", "picMenu(0)", "", {440, 32, 121, 57}, 9},
+    {"cmdSpeedUp(1)", "QPushButton", "picMenu(0)", "", {232, 32, 121, 57}, 8},
+    {"cmdSpeedUp(0)", "QPushButton", "picMenu(0)", "", {24, 32, 121, 57}, 7},
+    {"optSpeedUp(2)", "QRadioButton", "picMenu(0)", "Slow (analog 57 Kbps modem or slower)", {440, 96, 145, 49}, 6,
+     true, true, No},
+    {"optSpeedUp(1)", "QRadioButton", "picMenu(0)",
+     "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
+     {232, 96, 193, 49}, 5, true, true, No},
+    {"optSpeedUp(0)", "QRadioButton", "picMenu(0)", "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
+     {24, 96, 193, 49}, 4, true, true, Yes},
+    {"fraSpeedUp", "QGroupBox", "picMenu(0)", "Select Your Internet Speed mode", {8, 8, 593, 145}, 3},
+    {"Label1", "QLabel", "picMenu(0)",
+     "Important: Before using this tool, you must to close your Didezuv first. If you have chosen one of internet "
+     "speed modes, you could have clicked 'Optimize' button to take effects.",
+     {8, 160, 513, 33}, 16},
+
+    {"chkMiscTweak(5)", "QCheckBox", "picMenu(1)", "Optimize didezuv memory usage", {16, 136, 273, 17}, 26, true, true,
+     No},
+    {"optMiscTweak(1)", "QRadioButton", "picMenu(1)", "Open menus automalically after indicated delay",
+     {312, 56, 265, 17}, 22, true, true, No},
+    {"optMiscTweak(0)", "QRadioButton", "picMenu(1)", "Open menus only via mouse click", {312, 32, 265, 17}, 21, true,
+     true, Yes},
+    {"chkMiscTweak(4)", "QCheckBox", "picMenu(1)", "Enable caching  over secure connection (SSL)", {16, 112, 273, 17},
+     14, true, true, No},
+    {"chkMiscTweak(3)", "QCheckBox", "picMenu(1)", "Show button 'Load Address'", {16, 88, 273, 17}, 13, true, true,
+     Yes},
+    {"chkMiscTweak(2)", "QCheckBox", "picMenu(1)", "Automatically complete addresses in the address bar",
+     {16, 64, 273, 17}, 12, true, true, Yes},
+    {"chkMiscTweak(1)", "QCheckBox", "picMenu(1)", "Show error message as web page", {16, 40, 273, 17}, 11, true, true,
+     No},
+    {"chkMiscTweak(0)", "QCheckBox", "picMenu(1)", "Disable blinking text", {16, 16, 273, 17}, 10, true, true, No},
+    {"sldMiscTweak", "QSlider", "picMenu(1)", "", {336, 80, 209, 21}, 18},
+    {"fraMiscTweak", "QGroupBox", "picMenu(1)", "Menu speed", {296, 8, 297, 129}, 15},
+    {"Label5", "QLabel", "picMenu(1)", "Click 'Optimize' button to take effects", {16, 168, 489, 17}, 27},
+
+    {"Label2", "QLabel", "fraMiscTweak", "0 ms", {128, 104, 41, 17}, 25, true, false},
+    {"Label4", "QLabel", "fraMiscTweak", "Slow", {248, 72, 33, 17}, 24, true, false},
+    {"Label3", "QLabel", "fraMiscTweak", "Fast", {16, 72, 41, 17}, 23, true, false},
+};
+
+// Labels, frames, the pages and the images hold a place in the tab order
+// (or none) but never take the focus.
+bool TakesFocus(const ControlRow& row) {
+    const QString kind = QString::fromLatin1(row.kind);
+    return row.tabOrder >= 0 && kind != "QLabel" && kind != "QGroupBox" && kind != "QWidget";
+}
+
 void QtViewTest::controls_data() {
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("container");
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<bool>("visible");
-    QTest::addColumn<bool>("enabled");
-    QTest::addColumn<int>("selected");
-
-    auto row = [](const char* name, const char* kind, const char* container, const char* caption, QRect geometry,
-                  bool visible = true, bool enabled = true, int selected = NotApplicable) {
-        QTest::newRow(name) << QString::fromLatin1(kind) << QString::fromLatin1(container)
-                            << QString::fromLatin1(caption) << geometry << visible << enabled << selected;
-    };
-    row("cmdAbout", "QPushButton", "Form1", "?", {608, 104, 25, 25});
-    row("cmdBackup", "QPushButton", "Form1", "Backup Original Didezuv Settings (Recommended)", {296, 104, 257, 25},
-        false);
-    row("cmdRestore", "QPushButton", "Form1", "Restore to Original Didezuv Settings", {296, 104, 257, 25}, false);
-    row("cmdOptimized", "QPushButton", "Form1", "Optimize >>", {536, 296, 81, 33});
-    row("picMenu(0)", "QWidget", "Form1", "", {16, 136, 609, 201});
-    row("picMenu(1)", "QWidget", "Form1", "", {16, 136, 609, 201});
-    row("TabStrip1", "QTabBar", "Form1", "", {8, 112, 625, 233});
-    row("Image2", "QWidget", "Form1", "", {344, 24, 65, 65});
-    row("Image1", "QWidget", "Form1", "", {384, 24, 65, 65});
-    row("imgDidezuv", "QWidget", "Form1", "", {216, 24, 57, 57});
-
-    row("cmdSpeedUp(2)", "QPushButton", "picMenu(0)", "", {440, 32, 121, 57});
-    row("cmdSpeedUp(1)", "QPushButton", "picMenu(0)", "", {232, 32, 121, 57});
-    row("cmdSpeedUp(0)", "QPushButton", "picMenu(0)", "", {24, 32, 121, 57});
-    row("optSpeedUp(2)", "QRadioButton", "picMenu(0)", "Slow (analog 57 Kbps modem or slower)", {440, 96, 145, 49},
-        true, true, No);
-    row("optSpeedUp(1)", "QRadioButton", "picMenu(0)",
-        "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
-        {232, 96, 193, 49}, true, true, No);
-    row("optSpeedUp(0)", "QRadioButton", "picMenu(0)", "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
-        {24, 96, 193, 49}, true, true, Yes);
-    row("fraSpeedUp", "QGroupBox", "picMenu(0)", "Select Your Internet Speed mode", {8, 8, 593, 145});
-    row("Label1", "QLabel", "picMenu(0)",
-        "Important: Before using this tool, you must to close your Didezuv first. If you have chosen one of internet "
-        "speed modes, you could have clicked 'Optimize' button to take effects.",
-        {8, 160, 513, 33});
-
-    row("chkMiscTweak(5)", "QCheckBox", "picMenu(1)", "Optimize didezuv memory usage", {16, 136, 273, 17}, true, true,
-        No);
-    row("optMiscTweak(1)", "QRadioButton", "picMenu(1)", "Open menus automalically after indicated delay",
-        {312, 56, 265, 17}, true, true, No);
-    row("optMiscTweak(0)", "QRadioButton", "picMenu(1)", "Open menus only via mouse click", {312, 32, 265, 17}, true,
-        true, Yes);
-    row("chkMiscTweak(4)", "QCheckBox", "picMenu(1)", "Enable caching  over secure connection (SSL)",
-        {16, 112, 273, 17}, true, true, No);
-    row("chkMiscTweak(3)", "QCheckBox", "picMenu(1)", "Show button 'Load Address'", {16, 88, 273, 17}, true, true,
-        Yes);
-    row("chkMiscTweak(2)", "QCheckBox", "picMenu(1)", "Automatically complete addresses in the address bar",
-        {16, 64, 273, 17}, true, true, Yes);
-    row("chkMiscTweak(1)", "QCheckBox", "picMenu(1)", "Show error message as web page", {16, 40, 273, 17}, true, true,
-        No);
-    row("chkMiscTweak(0)", "QCheckBox", "picMenu(1)", "Disable blinking text", {16, 16, 273, 17}, true, true, No);
-    row("sldMiscTweak", "QSlider", "picMenu(1)", "", {336, 80, 209, 21});
-    row("fraMiscTweak", "QGroupBox", "picMenu(1)", "Menu speed", {296, 8, 297, 129});
-    row("Label5", "QLabel", "picMenu(1)", "Click 'Optimize' button to take effects", {16, 168, 489, 17});
-
-    row("Label2", "QLabel", "fraMiscTweak", "0 ms", {128, 104, 41, 17}, true, false);
-    row("Label4", "QLabel", "fraMiscTweak", "Slow", {248, 72, 33, 17}, true, false);
-    row("Label3", "QLabel", "fraMiscTweak", "Fast", {16, 72, 41, 17}, true, false);
+    QTest::addColumn<int>("row");
+    for (int i = 0; i < int(std::size(kControls)); ++i) QTest::newRow(kControls[i].name) << i;
 }
 
 void QtViewTest::controls() {
-    QFETCH(QString, kind);
-    QFETCH(QString, container);
-    QFETCH(QString, caption);
-    QFETCH(QRect, geometry);
-    QFETCH(bool, visible);
-    QFETCH(bool, enabled);
-    QFETCH(int, selected);
+    QFETCH(int, row);
+    const ControlRow& expected = kControls[row];
+    const QString name = QString::fromLatin1(expected.name);
 
     Window window(false, false);
-    QWidget* widget = window.Find(QTest::currentDataTag());
-    QVERIFY2(widget != nullptr, QTest::currentDataTag());
-    QVERIFY2(widget->inherits(kind.toLatin1().constData()), widget->metaObject()->className());
+    QWidget* widget = window.Find(expected.name);
+    QVERIFY2(widget != nullptr, expected.name);
+    QVERIFY2(widget->inherits(expected.kind), widget->metaObject()->className());
     QVERIFY(widget->parentWidget() != nullptr);
-    QCOMPARE(widget->parentWidget()->objectName(), container);
-    QCOMPARE(Caption(widget), caption);
-    QCOMPARE(widget->geometry(), geometry);
-    QCOMPARE(!widget->isHidden(), visible);
-    QCOMPARE(widget->isEnabled(), enabled);
+    QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(expected.container));
+    QCOMPARE(Caption(widget), QString::fromLatin1(expected.caption));
+    QCOMPARE(widget->geometry(), expected.geometry);
+    QCOMPARE(!widget->isHidden(), expected.visible);
+    QCOMPARE(widget->isEnabled(), expected.enabled);
+    QCOMPARE(widget->focusPolicy() != Qt::NoFocus, TakesFocus(expected));
     if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-        QCOMPARE(box->checkState(), selected == Yes ? Qt::Checked : Qt::Unchecked);
+        QCOMPARE(box->checkState(), expected.selected == Yes ? Qt::Checked : Qt::Unchecked);
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-        QCOMPARE(option->isChecked(), selected == Yes);
+        QCOMPARE(option->isChecked(), expected.selected == Yes);
     } else {
-        QCOMPARE(selected, int(NotApplicable));
+        QCOMPARE(expected.selected, int(NotApplicable));
     }
 
-    const QString name = QString::fromLatin1(QTest::currentDataTag());
     if (name == "Label1" || name == "Label5") {
         QVERIFY(widget->font().bold());
         QCOMPARE(widget->palette().color(QPalette::WindowText), QColor(128, 0, 0));
@@ -218,26 +228,17 @@ void QtViewTest::controls() {
     }
 }
 
-// Within one container the controls lie in this order, from the top down.
 void QtViewTest::stackingWithinEachContainer() {
-    const std::vector<std::pair<const char*, QStringList>> containers{
-        {"Form1",
-         {"cmdAbout", "cmdBackup", "cmdRestore", "cmdOptimized", "picMenu(0)", "picMenu(1)", "TabStrip1", "Image2",
-          "Image1", "imgDidezuv"}},
-        {"picMenu(0)",
-         {"cmdSpeedUp(2)", "cmdSpeedUp(1)", "cmdSpeedUp(0)", "optSpeedUp(2)", "optSpeedUp(1)", "optSpeedUp(0)",
-          "fraSpeedUp", "Label1"}},
-        {"picMenu(1)",
-         {"chkMiscTweak(5)", "optMiscTweak(1)", "optMiscTweak(0)", "chkMiscTweak(4)", "chkMiscTweak(3)",
-          "chkMiscTweak(2)", "chkMiscTweak(1)", "chkMiscTweak(0)", "sldMiscTweak", "fraMiscTweak", "Label5"}},
-        {"fraMiscTweak", {"Label2", "Label4", "Label3"}},
-    };
     Window window(false, false);
-    for (const auto& [name, expected] : containers) {
-        QWidget* container = std::string(name) == "Form1" ? window.view.get() : window.Find(name);
-        QVERIFY2(container != nullptr, name);
+    for (const char* container : {"Form1", "picMenu(0)", "picMenu(1)", "fraMiscTweak"}) {
+        QStringList expected;
+        for (const ControlRow& row : kControls) {
+            if (QString::fromLatin1(row.container) == container) expected << QString::fromLatin1(row.name);
+        }
+        QWidget* parent = std::string(container) == "Form1" ? window.view.get() : window.Find(container);
+        QVERIFY2(parent != nullptr, container);
         QStringList topDown;
-        for (QObject* child : container->children()) {
+        for (QObject* child : parent->children()) {
             if (child->isWidgetType() && !child->objectName().isEmpty()) topDown.prepend(child->objectName());
         }
         QCOMPARE(topDown, expected);
@@ -245,29 +246,28 @@ void QtViewTest::stackingWithinEachContainer() {
 }
 
 void QtViewTest::tabOrder() {
-    // Tab order 0 to 28; labels, frames and the pages hold a place but take no focus.
-    const QStringList focusable{"TabStrip1",       "optSpeedUp(0)",   "optSpeedUp(1)",   "optSpeedUp(2)",
-                                "cmdSpeedUp(0)",   "cmdSpeedUp(1)",   "cmdSpeedUp(2)",   "chkMiscTweak(0)",
-                                "chkMiscTweak(1)", "chkMiscTweak(2)", "chkMiscTweak(3)", "chkMiscTweak(4)",
-                                "cmdOptimized",    "sldMiscTweak",    "cmdBackup",       "cmdRestore",
-                                "optMiscTweak(0)", "optMiscTweak(1)", "chkMiscTweak(5)", "cmdAbout"};
-    const QStringList noFocus{"picMenu(0)", "picMenu(1)", "fraSpeedUp", "fraMiscTweak", "Label1", "Label2",
-                              "Label3",     "Label4",     "Label5",     "Image1",       "Image2", "imgDidezuv"};
+    std::vector<const ControlRow*> focusable;
+    QStringList names;
+    for (const ControlRow& row : kControls) {
+        names << QString::fromLatin1(row.name);
+        if (TakesFocus(row)) focusable.push_back(&row);
+    }
+    std::sort(focusable.begin(), focusable.end(),
+              [](const ControlRow* a, const ControlRow* b) { return a->tabOrder < b->tabOrder; });
+    QStringList expected;
+    for (const ControlRow* row : focusable) expected << QString::fromLatin1(row->name);
+
     Window window(false, false);
     QStringList chain;
-    QWidget* first = window.Find("TabStrip1");
+    QWidget* first = window.Find(expected.front().toLatin1().constData());
     QWidget* widget = first;
     do {
-        const QString name = widget->objectName();
-        if (widget->focusPolicy() != Qt::NoFocus && (focusable.contains(name) || noFocus.contains(name))) {
-            chain << name;
+        if (widget->focusPolicy() != Qt::NoFocus && names.contains(widget->objectName())) {
+            chain << widget->objectName();
         }
         widget = widget->nextInFocusChain();
-    } while (widget != first && chain.size() <= focusable.size());
-    QCOMPARE(chain, focusable);
-    for (const QString& name : noFocus) {
-        QCOMPARE(window.view->findChild<QWidget*>(name)->focusPolicy(), Qt::NoFocus);
-    }
+    } while (widget != first && chain.size() <= expected.size());
+    QCOMPARE(chain, expected);
 }
 
 void QtViewTest::windowFrameAndTabs() {
