@@ -1,0 +1,358 @@
+// VozivurOzurora.exe driven from outside, as a user would: started on a
+// throwaway "appdata" tree, its controls found by their identifiers, pressed
+// by message, its message boxes read and answered; then the files it wrote
+// are checked byte for byte. Also the executable's resources.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "test_support.h"
+#include "theme/xp_theme.h"
+#include "ui/win32/control_ids.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+using test::fs::path;
+using ui::Control;
+using ui::win32::ControlId;
+
+constexpr auto kPatience = std::chrono::seconds(30);
+const wchar_t kCaption[] =
+    L"Didezuv Zephrix - SpeedUp Your Didezuv Easily. Compatible with Didezuv v1.xx,v2.xx, and v3.xx";
+
+// Waits until `done` holds, letting the other process work; false on timeout.
+bool WaitFor(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::wstring ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    return name;
+}
+
+std::wstring TextOf(HWND window) {
+    wchar_t text[1024] = {};
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+// A visible top-level window of the process with the class, or null.
+struct TopWindowSearch {
+    DWORD process;
+    const std::wstring* className;
+    HWND found;
+};
+
+BOOL CALLBACK CheckTopWindow(HWND window, LPARAM data) {
+    auto& search = *reinterpret_cast<TopWindowSearch*>(data);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search.process || !::IsWindowVisible(window) || ClassOf(window) != *search.className) return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND TopWindowOf(DWORD process, const std::wstring& className) {
+    TopWindowSearch search{process, &className, nullptr};
+    ::EnumWindows(CheckTopWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK CollectChild(HWND child, LPARAM data) {
+    reinterpret_cast<std::vector<HWND>*>(data)->push_back(child);
+    return TRUE;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+    std::vector<HWND> children;
+    ::EnumChildWindows(parent, CollectChild, reinterpret_cast<LPARAM>(&children));
+    return children;
+}
+
+// What a message box showed, and how it is answered.
+struct MessageBoxSeen {
+    HWND box = nullptr;
+    std::wstring title;
+    std::wstring text;
+    bool hasIcon = false;
+    std::vector<int> buttons;  // IDOK, IDYES, IDNO... present in the box
+};
+
+class RunningProgram {
+public:
+    explicit RunningProgram(const path& program) {
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        std::wstring commandLine = L"\"" + program.wstring() + L"\"";
+        started_ = ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                    program.parent_path().c_str(), &startup, &process_) != 0;
+        if (started_) {
+            WaitFor([this] { return (window_ = TopWindowOf(process_.dwProcessId, L"ZephrixForm1")) != nullptr; });
+        }
+    }
+    ~RunningProgram() {
+        if (!started_) return;
+        if (::WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
+            if (window_ != nullptr) ::PostMessageW(window_, WM_CLOSE, 0, 0);
+            if (::WaitForSingleObject(process_.hProcess, 10000) == WAIT_TIMEOUT) ::TerminateProcess(process_.hProcess, 9);
+        }
+        ::CloseHandle(process_.hThread);
+        ::CloseHandle(process_.hProcess);
+    }
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    HWND Window() const { return window_; }
+
+    HWND Find(Control control, int index = 0) const {
+        for (HWND child : ChildrenOf(window_)) {
+            if (::GetDlgCtrlID(child) == ControlId(control, index)) return child;
+        }
+        return nullptr;
+    }
+
+    // A click whose handler returns at once.
+    void Click(Control control, int index = 0) const {
+        const HWND button = Find(control, index);
+        ASSERT_NE(button, nullptr) << ui::ControlName(control, index);
+        DWORD_PTR ignored = 0;
+        ASSERT_NE(::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored), 0);
+    }
+    // A click whose handler shows a modal box: the click is posted.
+    void PostClick(Control control, int index = 0) const {
+        const HWND button = Find(control, index);
+        ASSERT_NE(button, nullptr) << ui::ControlName(control, index);
+        ::PostMessageW(button, BM_CLICK, 0, 0);
+    }
+
+    bool Checked(Control control, int index) const {
+        return ::SendMessageW(Find(control, index), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    bool Visible(Control control, int index = 0) const {
+        return (::GetWindowLongW(Find(control, index), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+    bool Enabled(Control control, int index = 0) const { return ::IsWindowEnabled(Find(control, index)) != 0; }
+
+    // Waits for the next message box of the program and reads it.
+    MessageBoxSeen WaitForMessageBox() const {
+        MessageBoxSeen seen;
+        WaitFor([&] { return (seen.box = TopWindowOf(process_.dwProcessId, L"#32770")) != nullptr; });
+        if (seen.box == nullptr) return seen;
+        seen.title = TextOf(seen.box);
+        for (HWND child : ChildrenOf(seen.box)) {
+            const LONG style = ::GetWindowLongW(child, GWL_STYLE);
+            if ((style & WS_VISIBLE) == 0) continue;
+            if (ClassOf(child) == L"Static") {
+                if ((style & SS_TYPEMASK) == SS_ICON) {
+                    seen.hasIcon = seen.hasIcon || ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
+                } else if (seen.text.size() < TextOf(child).size()) {
+                    seen.text = TextOf(child);
+                }
+            } else if (ClassOf(child) == L"Button") {
+                seen.buttons.push_back(::GetDlgCtrlID(child));
+            }
+        }
+        return seen;
+    }
+    // Presses a button of the box and waits until the box is gone.
+    bool Answer(const MessageBoxSeen& seen, int button) const {
+        ::PostMessageW(::GetDlgItem(seen.box, button), BM_CLICK, 0, 0);
+        return WaitFor([&] { return !::IsWindow(seen.box); });
+    }
+
+    // Closes the window as its close box does; the program's exit code.
+    DWORD Close() {
+        ::PostMessageW(window_, WM_CLOSE, 0, 0);
+        DWORD code = 259;
+        if (::WaitForSingleObject(process_.hProcess, 20000) == WAIT_OBJECT_0) ::GetExitCodeProcess(process_.hProcess, &code);
+        return code;
+    }
+
+private:
+    bool started_ = false;
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+};
+
+// The program, copied alone into a folder of the tree: it writes its
+// manifest beside itself.
+path InstallProgram(const AppdataTree& tree) {
+    const path folder = tree.Root() / "Program";
+    test::fs::create_directories(folder);
+    const path program = folder / "VozivurOzurora.exe";
+    test::fs::copy_file(ZEPHRIX_WINDOW_PROGRAM, program);
+    return program;
+}
+
+TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    const path program = InstallProgram(tree);
+    {
+        RunningProgram run(program);
+        ASSERT_NE(run.Window(), nullptr) << "the window did not appear";
+        EXPECT_EQ(TextOf(run.Window()), kCaption);
+
+        // Fixed size, caption and system menu, no maximise or minimise box.
+        const LONG style = ::GetWindowLongW(run.Window(), GWL_STYLE);
+        EXPECT_NE(style & WS_SYSMENU, 0);
+        EXPECT_EQ(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_MINIMIZEBOX), 0);
+        RECT client{};
+        ::GetClientRect(run.Window(), &client);
+        EXPECT_EQ(client.right - client.left, 640);
+        EXPECT_EQ(client.bottom - client.top, 352);
+
+        // The first start: design-time choices.
+        EXPECT_TRUE(run.Checked(Control::optSpeedUp, 0));
+        for (int k = 0; k < 6; ++k) EXPECT_EQ(run.Checked(Control::chkMiscTweak, k), k == 2 || k == 3) << k;
+        EXPECT_TRUE(run.Checked(Control::optMiscTweak, 0));
+        EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"0 ms");
+        EXPECT_FALSE(run.Enabled(Control::Label2));
+        EXPECT_FALSE(run.Enabled(Control::sldMiscTweak));
+        EXPECT_TRUE(run.Visible(Control::picMenu, 0));
+        EXPECT_TRUE(run.Visible(Control::picMenu, 1));
+        EXPECT_FALSE(run.Visible(Control::cmdBackup)) << "no preference file to back up yet";
+        EXPECT_FALSE(run.Visible(Control::cmdRestore));
+
+        // The manifest beside the program: 606 bytes, read-only, hidden, system.
+        const path manifest = program.parent_path() / "VozivurOzurora.exe.manifest";
+        EXPECT_EQ(test::ReadBytes(manifest), ThemeManifestText() + "\r\n");
+        EXPECT_EQ(test::fs::file_size(manifest), 606u);
+        const DWORD attributes = ::GetFileAttributesW(manifest.c_str());
+        const DWORD expected = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                               FILE_ATTRIBUTE_ARCHIVE;
+        EXPECT_EQ(attributes & expected, expected);
+
+        // Medium by its picture button.
+        run.Click(Control::cmdSpeedUp, 1);
+        EXPECT_TRUE(run.Checked(Control::optSpeedUp, 1));
+        EXPECT_FALSE(run.Checked(Control::optSpeedUp, 0));
+
+        // The tweaks page.
+        const HWND tabs = run.Find(Control::TabStrip1);
+        ::SendMessageW(tabs, TCM_SETCURFOCUS, 1, 0);
+        EXPECT_EQ(::SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1);
+        EXPECT_FALSE(run.Visible(Control::picMenu, 0));
+        EXPECT_TRUE(run.Visible(Control::picMenu, 1));
+
+        for (int k : {0, 1, 4, 5}) run.Click(Control::chkMiscTweak, k);
+        for (int k = 0; k < 6; ++k) EXPECT_TRUE(run.Checked(Control::chkMiscTweak, k)) << k;
+        run.Click(Control::chkMiscTweak, 3);
+        EXPECT_FALSE(run.Checked(Control::chkMiscTweak, 3)) << "a click toggles";
+        run.Click(Control::chkMiscTweak, 3);
+
+        run.Click(Control::optMiscTweak, 1);
+        EXPECT_TRUE(run.Checked(Control::optMiscTweak, 1));
+        EXPECT_FALSE(run.Checked(Control::optMiscTweak, 0));
+        EXPECT_TRUE(run.Enabled(Control::sldMiscTweak));
+        EXPECT_TRUE(run.Enabled(Control::Label2));
+
+        // The slider moved to 250, as the trackbar reports a user's move.
+        const HWND slider = run.Find(Control::sldMiscTweak);
+        ::SendMessageW(slider, TBM_SETPOS, TRUE, 250);
+        ::SendMessageW(::GetParent(slider), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 250),
+                       reinterpret_cast<LPARAM>(slider));
+        EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"250 ms");
+
+        run.PostClick(Control::cmdOptimized);
+        const MessageBoxSeen done = run.WaitForMessageBox();
+        ASSERT_NE(done.box, nullptr) << "no message after Optimize";
+        EXPECT_EQ(done.title, L"Didezuv Zephrix");
+        EXPECT_EQ(done.text, L"Your didezuv has been optimized successfuly");
+        EXPECT_TRUE(done.hasIcon);
+        EXPECT_EQ(done.buttons, std::vector<int>{IDOK});
+        ASSERT_TRUE(run.Answer(done, IDOK));
+
+        EXPECT_EQ(test::ReadBytes(userJs), test::ReadBytes(test::DataFile("expected/medium_all_checked_250.js")));
+        EXPECT_EQ(run.Close(), 0u);
+    }
+    {
+        // The next start shows what Optimize saved.
+        RunningProgram run(program);
+        ASSERT_NE(run.Window(), nullptr);
+        EXPECT_TRUE(run.Checked(Control::optSpeedUp, 1));
+        EXPECT_FALSE(run.Checked(Control::optSpeedUp, 0));
+        for (int k = 0; k < 6; ++k) EXPECT_TRUE(run.Checked(Control::chkMiscTweak, k)) << k;
+        EXPECT_TRUE(run.Checked(Control::optMiscTweak, 1));
+        EXPECT_EQ(::SendMessageW(run.Find(Control::sldMiscTweak), TBM_GETPOS, 0, 0), 250);
+        EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"250 ms");
+        EXPECT_TRUE(run.Enabled(Control::Label2));
+        EXPECT_EQ(run.Close(), 0u);
+    }
+}
+
+TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    const std::string original = "user_pref(\"browser.blink_allowed\", true);\r\n";
+    test::WriteBytes(userJs, original);
+    const path userDef = userJs.parent_path() / "user.def";
+    const path program = InstallProgram(tree);
+
+    RunningProgram run(program);
+    ASSERT_NE(run.Window(), nullptr);
+    ASSERT_TRUE(run.Visible(Control::cmdBackup)) << "a preference file and no backup";
+    EXPECT_FALSE(run.Visible(Control::cmdRestore));
+
+    run.Click(Control::cmdBackup);
+    EXPECT_EQ(test::ReadBytes(userDef), original);
+    EXPECT_FALSE(run.Visible(Control::cmdBackup));
+    EXPECT_TRUE(run.Visible(Control::cmdRestore));
+
+    test::WriteBytes(userJs, "changed by hand");
+    run.PostClick(Control::cmdRestore);
+    const MessageBoxSeen restored = run.WaitForMessageBox();
+    ASSERT_NE(restored.box, nullptr);
+    EXPECT_EQ(restored.title, L"Didezuv Zephrix");
+    EXPECT_EQ(restored.text, L"Your settings has been restored successfuly");
+    EXPECT_FALSE(restored.hasIcon) << "style 0: no icon";
+    EXPECT_EQ(restored.buttons, std::vector<int>{IDOK});
+    ASSERT_TRUE(run.Answer(restored, IDOK));
+    EXPECT_EQ(test::ReadBytes(userJs), original);
+    EXPECT_EQ(test::ReadBytes(userDef), original);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+TEST(WindowTest, OptimizeWithoutAProfileWarnsAndWritesNothing) {
+    AppdataTree tree;
+    const path program = InstallProgram(tree);
+    RunningProgram run(program);
+    ASSERT_NE(run.Window(), nullptr) << "the window loads without a Didezuv installation";
+    EXPECT_TRUE(run.Checked(Control::optSpeedUp, 0));
+
+    run.PostClick(Control::cmdOptimized);
+    const MessageBoxSeen warning = run.WaitForMessageBox();
+    ASSERT_NE(warning.box, nullptr);
+    EXPECT_EQ(warning.text.rfind(L"Didezuv was not optimized.", 0), 0u) << warning.text;
+    EXPECT_TRUE(warning.hasIcon);
+    ASSERT_TRUE(run.Answer(warning, IDOK));
+    EXPECT_FALSE(test::fs::exists(tree.DidezuvFolder()));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+}  // namespace
+}  // namespace zephrix

@@ -1,0 +1,587 @@
+#include "ui/win32/win32_form_view.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "platform/platform.h"
+#include "ui/win32/control_ids.h"
+#include "ui/win32/resource_ids.h"
+#include "zephrix_version.h"
+
+namespace zephrix::ui::win32 {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"ZephrixForm1";
+constexpr wchar_t kPageClass[] = L"ZephrixPage";
+
+int Pixels(int twips) { return twips / kTwipsPerPixel; }
+
+bool IsButtonKind(ControlKind kind) {
+    return kind == ControlKind::CommandButton || kind == ControlKind::GraphicalButton ||
+           kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::Frame;
+}
+
+}  // namespace
+
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+    return wide;
+}
+
+std::string Utf8(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
+                          nullptr);
+    return narrow;
+}
+
+Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance) {}
+
+Win32FormView::~Win32FormView() {
+    if (window_ != nullptr) ::DestroyWindow(window_);
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(faceBrush_),
+                           static_cast<HGDIOBJ>(banner_), static_cast<HGDIOBJ>(fast_), static_cast<HGDIOBJ>(medium_),
+                           static_cast<HGDIOBJ>(slow_)}) {
+        if (object != nullptr) ::DeleteObject(object);
+    }
+    for (HICON icon : {gauge_, gaugeAlternate_, didezuv_, bigIcon_, smallIcon_}) {
+        if (icon != nullptr) ::DestroyIcon(icon);
+    }
+}
+
+bool Win32FormView::Create() {
+    dialogFont_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
+    // "MS Sans Serif", 8.25 points (11 pixels at 96 dots per inch), bold,
+    // character set 0.
+    labelFont_ = ::CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
+    faceBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
+
+    const auto bitmap = [this](int id) {
+        return static_cast<HBITMAP>(::LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    };
+    const auto icon = [this](int id, int size) {
+        return static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
+    };
+    banner_ = bitmap(ZEPHRIX_IDB_BANNER);
+    fast_ = bitmap(ZEPHRIX_IDB_FAST);
+    medium_ = bitmap(ZEPHRIX_IDB_MEDIUM);
+    slow_ = bitmap(ZEPHRIX_IDB_SLOW);
+    gauge_ = icon(ZEPHRIX_IDI_GAUGE, 48);
+    gaugeAlternate_ = icon(ZEPHRIX_IDI_GAUGE_ALTERNATE, 48);
+    didezuv_ = icon(ZEPHRIX_IDI_DIDEZUV, 48);
+    bigIcon_ = icon(ZEPHRIX_IDI_GAUGE, ::GetSystemMetrics(SM_CXICON));
+    smallIcon_ = icon(ZEPHRIX_IDI_GAUGE, ::GetSystemMetrics(SM_CXSMICON));
+
+    WNDCLASSEXW formClass{};
+    formClass.cbSize = sizeof formClass;
+    formClass.lpfnWndProc = FormProcedure;
+    formClass.hInstance = instance_;
+    formClass.hIcon = bigIcon_;
+    formClass.hIconSm = smallIcon_;
+    formClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+    formClass.lpszClassName = kFormClass;
+    WNDCLASSEXW pageClass = formClass;
+    pageClass.lpfnWndProc = PageProcedure;
+    pageClass.hIcon = nullptr;
+    pageClass.hIconSm = nullptr;
+    pageClass.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    pageClass.lpszClassName = kPageClass;
+    ::RegisterClassExW(&formClass);
+    ::RegisterClassExW(&pageClass);
+
+    // A fixed frame with caption and system menu: no sizing border, no
+    // maximise or minimise box.
+    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+    RECT frame{0, 0, Pixels(kClientWidth), Pixels(kClientHeight)};
+    ::AdjustWindowRectEx(&frame, style, FALSE, 0);
+    window_ = ::CreateWindowExW(0, kFormClass, Wide(kWindowCaption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
+    if (window_ == nullptr) return false;
+
+    // Children are made from the top of each container's stacking order
+    // down: a new child window goes below its older siblings, so the system's
+    // order then is the table's. The three labels inside the frame go just
+    // above it, in the page's coordinates.
+    const auto layout = Form1Layout();
+    for (const ControlLayout& row : layout) {
+        if (row.container != Control::Form1 || row.kind == ControlKind::Image) continue;
+        if (!CreateControl(row, window_, Pixels(row.left), Pixels(row.top))) return false;
+    }
+    for (const ControlLayout& row : layout) {
+        if (row.container != Control::picMenu) continue;
+        const HWND page = Find(Control::picMenu, row.containerIndex);
+        if (row.kind == ControlKind::Frame) {
+            for (const ControlLayout& inner : layout) {
+                if (inner.container != row.control) continue;
+                if (!CreateControl(inner, page, Pixels(row.left + inner.left), Pixels(row.top + inner.top))) {
+                    return false;
+                }
+            }
+        }
+        if (!CreateControl(row, page, Pixels(row.left), Pixels(row.top))) return false;
+    }
+
+    if (const HWND tabs = Find(Control::TabStrip1, 0)) {
+        for (int i = 0; i < 2; ++i) {
+            std::wstring caption = Wide(std::string(kTabCaptions[i]));
+            TCITEMW item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = caption.data();
+            ::SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+        }
+        ::SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
+    }
+    if (const HWND slider = Find(Control::sldMiscTweak, 0)) {
+        ::SendMessageW(slider, TBM_SETRANGEMIN, FALSE, kDelaySlider.minimum);
+        ::SendMessageW(slider, TBM_SETRANGEMAX, FALSE, kDelaySlider.maximum);
+        ::SendMessageW(slider, TBM_SETLINESIZE, 0, kDelaySlider.smallStep);
+        ::SendMessageW(slider, TBM_SETPAGESIZE, 0, kDelaySlider.largeStep);
+        ::SendMessageW(slider, TBM_SETTICFREQ, static_cast<WPARAM>(kDelaySlider.tickInterval), 0);
+        ::SendMessageW(slider, TBM_SETPOS, TRUE, kDelaySlider.value);
+    }
+    return true;
+}
+
+bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int left, int top) {
+    const std::wstring caption = Wide(std::string(row.caption));
+    const wchar_t* className = L"BUTTON";
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    DWORD extended = 0;
+    switch (row.kind) {
+        case ControlKind::CommandButton: style |= BS_PUSHBUTTON | BS_MULTILINE; break;
+        case ControlKind::GraphicalButton: style |= BS_OWNERDRAW; break;
+        // The form decides the check states: a user's click only notifies.
+        case ControlKind::OptionButton: style |= BS_RADIOBUTTON | BS_MULTILINE; break;
+        case ControlKind::CheckBox: style |= BS_3STATE | BS_MULTILINE; break;
+        case ControlKind::Frame: style |= BS_GROUPBOX; break;
+        case ControlKind::Label:
+            className = L"STATIC";
+            style |= SS_NOPREFIX | (row.rightAligned ? SS_RIGHT : SS_LEFT);
+            break;
+        case ControlKind::Panel:
+            // No WS_CLIPCHILDREN: a group box paints only its border and
+            // caption, so the page must paint the ground under it.
+            className = kPageClass;
+            extended |= WS_EX_CONTROLPARENT;
+            break;
+        case ControlKind::TabStrip: className = WC_TABCONTROLW; break;
+        case ControlKind::Slider:
+            className = TRACKBAR_CLASSW;
+            style |= TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
+            break;
+        case ControlKind::Image: return true;
+    }
+    if (row.visible) style |= WS_VISIBLE;
+    if (!row.enabled) style |= WS_DISABLED;
+
+    const int id = ControlId(row.control, row.index);
+    const HWND control =
+        ::CreateWindowExW(extended, className, caption.c_str(), style, left, top, Pixels(row.width),
+                          Pixels(row.height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                          row.kind == ControlKind::Panel ? this : nullptr);
+    if (control == nullptr) return false;
+    ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(row.boldDarkRed ? labelFont_ : dialogFont_), FALSE);
+    if (row.selected && IsButtonKind(row.kind)) ::SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
+    controls_[{row.control, row.index}] = Made{control, &row};
+    byId_[id] = {row.control, row.index};
+    return true;
+}
+
+void Win32FormView::ShowCentred(int showCommand) {
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    RECT frame{};
+    ::GetWindowRect(window_, &frame);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
+                   work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ::ShowWindow(window_, showCommand);
+    ::UpdateWindow(window_);
+    MoveFocus(false);
+}
+
+int Win32FormView::Run() {
+    MSG message{};
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) Dispatch(message);
+    return static_cast<int>(message.wParam);
+}
+
+void Win32FormView::Dispatch(MSG& message) {
+    if (HandleKey(message)) return;
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+}
+
+void Win32FormView::ProcessPendingMessages() {
+    MSG message{};
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            // Leave the quit for the main loop.
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        Dispatch(message);
+    }
+}
+
+LRESULT CALLBACK Win32FormView::FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* view = reinterpret_cast<Win32FormView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (view == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
+    return view->HandleFormMessage(window, message, wParam, lParam);
+}
+
+LRESULT CALLBACK Win32FormView::PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    auto* view = reinterpret_cast<Win32FormView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    LRESULT result = 0;
+    if (view != nullptr && view->HandleChildMessage(message, wParam, lParam, result)) return result;
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+LRESULT Win32FormView::HandleFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    if (HandleChildMessage(message, wParam, lParam, result)) return result;
+    switch (message) {
+        case WM_ERASEBKGND:
+            PaintBackground(reinterpret_cast<HDC>(wParam));
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC dc = ::BeginPaint(window, &paint);
+            PaintImages(dc);
+            ::EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_CLOSE:
+            // Closing saves nothing.
+            ::DestroyWindow(window);
+            return 0;
+        case WM_DESTROY:
+            window_ = nullptr;
+            ::PostQuitMessage(0);
+            return 0;
+        default: return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    switch (message) {
+        case WM_COMMAND:
+            if (lParam != 0) {
+                HandleCommand(LOWORD(wParam), HIWORD(wParam));
+                result = 0;
+                return true;
+            }
+            return false;
+        case WM_HSCROLL:
+            // Every movement of the trackbar by the user: its Change, Click
+            // and Scroll run the same handler.
+            if (form_ != nullptr && reinterpret_cast<HWND>(lParam) == Find(Control::sldMiscTweak, 0)) {
+                form_->sldMiscTweak_Change();
+                result = 0;
+                return true;
+            }
+            return false;
+        case WM_NOTIFY: {
+            const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+            if (form_ != nullptr && header->hwndFrom == Find(Control::TabStrip1, 0) && header->code == TCN_SELCHANGE) {
+                form_->TabStrip1_Click();
+                result = 0;
+                return true;
+            }
+            return false;
+        }
+        case WM_DRAWITEM:
+            DrawGraphicalButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            result = TRUE;
+            return true;
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLORBTN: {
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            const Made* made = FindById(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            ::SetBkMode(dc, TRANSPARENT);
+            ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
+            if (made != nullptr && made->layout->boldDarkRed && ::IsWindowEnabled(made->window)) {
+                ::SetTextColor(dc, RGB(kDarkRed[0], kDarkRed[1], kDarkRed[2]));
+            }
+            result = reinterpret_cast<LRESULT>(faceBrush_);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void Win32FormView::HandleCommand(int id, int code) {
+    if (form_ == nullptr || code != BN_CLICKED) return;
+    const auto found = byId_.find(id);
+    if (found == byId_.end()) return;
+    const auto [control, index] = found->second;
+    switch (control) {
+        case Control::cmdSpeedUp: form_->cmdSpeedUp_Click(index); break;
+        case Control::optSpeedUp:
+            SelectOption(control, index);
+            form_->optSpeedUp_Click(index);
+            break;
+        case Control::chkMiscTweak:
+            // A user's click toggles between checked and unchecked.
+            SetCheckState(control, index, GetCheckState(control, index) == kChecked ? kUnchecked : kChecked);
+            form_->chkMiscTweak_Click(index);
+            break;
+        case Control::optMiscTweak:
+            SelectOption(control, index);
+            form_->optMiscTweak_Click(index);
+            break;
+        case Control::cmdOptimized: form_->cmdOptimized_Click(); break;
+        case Control::cmdAbout: form_->cmdAbout_Click(); break;
+        case Control::cmdBackup: form_->cmdBackup_Click(); break;
+        case Control::cmdRestore: form_->cmdRestore_Click(); break;
+        default: break;
+    }
+}
+
+void Win32FormView::DrawGraphicalButton(const DRAWITEMSTRUCT& item) {
+    const Made* made = FindById(static_cast<int>(item.CtlID));
+    if (made == nullptr) return;
+    RECT face = item.rcItem;
+    const bool pressed = (item.itemState & ODS_SELECTED) != 0;
+    ::DrawFrameControl(item.hDC, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
+    // The picture, centred and unscaled, inside the border; pressed, it
+    // moves one pixel down and right.
+    if (const HBITMAP picture = PictureBitmap(made->layout->picture)) {
+        BITMAP info{};
+        ::GetObjectW(picture, sizeof info, &info);
+        RECT inner = face;
+        ::InflateRect(&inner, -2, -2);
+        const int offset = pressed ? 1 : 0;
+        const int x = (face.left + face.right - info.bmWidth) / 2 + offset;
+        const int y = (face.top + face.bottom - info.bmHeight) / 2 + offset;
+        const HDC memory = ::CreateCompatibleDC(item.hDC);
+        const HGDIOBJ old = ::SelectObject(memory, picture);
+        const int saved = ::SaveDC(item.hDC);
+        ::IntersectClipRect(item.hDC, inner.left, inner.top, inner.right, inner.bottom);
+        ::BitBlt(item.hDC, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+        ::RestoreDC(item.hDC, saved);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+    }
+    if ((item.itemState & ODS_FOCUS) != 0) {
+        RECT focus = face;
+        ::InflateRect(&focus, -4, -4);
+        ::DrawFocusRect(item.hDC, &focus);
+    }
+}
+
+void Win32FormView::PaintBackground(HDC dc) {
+    RECT client{};
+    ::GetClientRect(window_, &client);
+    ::FillRect(dc, &client, faceBrush_);
+    // The banner, unscaled, at the top-left corner.
+    if (banner_ != nullptr) {
+        BITMAP info{};
+        ::GetObjectW(banner_, sizeof info, &info);
+        const HDC memory = ::CreateCompatibleDC(dc);
+        const HGDIOBJ old = ::SelectObject(memory, banner_);
+        ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, old);
+        ::DeleteDC(memory);
+    }
+}
+
+void Win32FormView::PaintImages(HDC dc) {
+    // The images lie on the banner, each scaled to its control's size; drawn
+    // from the bottom of the stacking order up.
+    const auto layout = Form1Layout();
+    for (auto row = layout.rbegin(); row != layout.rend(); ++row) {
+        if (row->kind != ControlKind::Image || row->container != Control::Form1) continue;
+        if (const HICON icon = PictureIcon(row->picture)) {
+            ::DrawIconEx(dc, Pixels(row->left), Pixels(row->top), icon, Pixels(row->width), Pixels(row->height), 0,
+                         nullptr, DI_NORMAL);
+        }
+    }
+}
+
+HBITMAP Win32FormView::PictureBitmap(Picture picture) const {
+    switch (picture) {
+        case Picture::Banner: return banner_;
+        case Picture::Fast: return fast_;
+        case Picture::Medium: return medium_;
+        case Picture::Slow: return slow_;
+        default: return nullptr;
+    }
+}
+
+HICON Win32FormView::PictureIcon(Picture picture) const {
+    switch (picture) {
+        case Picture::Gauge: return gauge_;
+        case Picture::GaugeAlternate: return gaugeAlternate_;
+        case Picture::DidezuvLogo: return didezuv_;
+        default: return nullptr;
+    }
+}
+
+HWND Win32FormView::Find(Control control, int index) const {
+    const auto found = controls_.find({control, index});
+    return found == controls_.end() ? nullptr : found->second.window;
+}
+
+const Win32FormView::Made* Win32FormView::FindById(int id) const {
+    const auto found = byId_.find(id);
+    if (found == byId_.end()) return nullptr;
+    const auto made = controls_.find(found->second);
+    return made == controls_.end() ? nullptr : &made->second;
+}
+
+bool Win32FormView::TakesFocus(const Made& made) const {
+    switch (made.layout->kind) {
+        case ControlKind::CommandButton:
+        case ControlKind::GraphicalButton:
+        case ControlKind::CheckBox:
+        case ControlKind::TabStrip:
+        case ControlKind::Slider: break;
+        // Of an option group only the selected button is a tab stop.
+        case ControlKind::OptionButton:
+            if (::SendMessageW(made.window, BM_GETCHECK, 0, 0) != BST_CHECKED) return false;
+            break;
+        default: return false;
+    }
+    return ::IsWindowVisible(made.window) && ::IsWindowEnabled(made.window);
+}
+
+void Win32FormView::MoveFocus(bool backwards) {
+    std::vector<std::pair<int, HWND>> stops;
+    for (const auto& [key, made] : controls_) {
+        if (made.layout->tabOrder != kNoTabStop && TakesFocus(made)) stops.emplace_back(made.layout->tabOrder, made.window);
+    }
+    if (stops.empty()) return;
+    std::sort(stops.begin(), stops.end());
+    const HWND focus = ::GetFocus();
+    auto current = std::find_if(stops.begin(), stops.end(), [focus](const auto& stop) { return stop.second == focus; });
+    std::size_t next = 0;
+    if (current != stops.end()) {
+        const auto position = static_cast<std::size_t>(current - stops.begin());
+        next = backwards ? (position + stops.size() - 1) % stops.size() : (position + 1) % stops.size();
+    } else if (backwards) {
+        next = stops.size() - 1;
+    }
+    ::SetFocus(stops[next].second);
+}
+
+bool Win32FormView::HandleKey(const MSG& message) {
+    if (message.message != WM_KEYDOWN || window_ == nullptr) return false;
+    if (message.hwnd != window_ && !::IsChild(window_, message.hwnd)) return false;
+    if (message.wParam == VK_TAB) {
+        MoveFocus(::GetKeyState(VK_SHIFT) < 0);
+        return true;
+    }
+    const Made* made = FindById(::GetDlgCtrlID(message.hwnd));
+    if (made == nullptr || made->window != message.hwnd) return false;
+    const ControlKind kind = made->layout->kind;
+    if (message.wParam == VK_RETURN && (kind == ControlKind::CommandButton || kind == ControlKind::GraphicalButton)) {
+        ::SendMessageW(message.hwnd, BM_CLICK, 0, 0);
+        return true;
+    }
+    if (kind == ControlKind::OptionButton &&
+        (message.wParam == VK_LEFT || message.wParam == VK_UP || message.wParam == VK_RIGHT ||
+         message.wParam == VK_DOWN)) {
+        const Control group = made->layout->control;
+        int count = 0;
+        while (Find(group, count) != nullptr) ++count;
+        const bool forwards = message.wParam == VK_RIGHT || message.wParam == VK_DOWN;
+        const int next = (made->layout->index + (forwards ? 1 : count - 1)) % count;
+        const HWND target = Find(group, next);
+        ::SetFocus(target);
+        ::SendMessageW(target, BM_CLICK, 0, 0);
+        return true;
+    }
+    return false;
+}
+
+CheckState Win32FormView::GetCheckState(Control control, int index) {
+    switch (::SendMessageW(Find(control, index), BM_GETCHECK, 0, 0)) {
+        case BST_CHECKED: return kChecked;
+        case BST_INDETERMINATE: return kGrayed;
+        default: return kUnchecked;
+    }
+}
+
+void Win32FormView::SetCheckState(Control control, int index, CheckState state) {
+    const WPARAM check = state == kChecked ? BST_CHECKED : state == kGrayed ? BST_INDETERMINATE : BST_UNCHECKED;
+    ::SendMessageW(Find(control, index), BM_SETCHECK, check, 0);
+}
+
+bool Win32FormView::IsOptionSelected(Control control, int index) {
+    return ::SendMessageW(Find(control, index), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+void Win32FormView::SelectOption(Control control, int index) {
+    if (Find(control, index) == nullptr) return;
+    for (int i = 0; const HWND option = Find(control, i); ++i) {
+        ::SendMessageW(option, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+}
+
+std::int32_t Win32FormView::GetSliderValue(Control control) {
+    return static_cast<std::int32_t>(::SendMessageW(Find(control, 0), TBM_GETPOS, 0, 0));
+}
+
+void Win32FormView::SetSliderValue(Control control, std::int32_t value) {
+    value = std::clamp(value, static_cast<std::int32_t>(kDelaySlider.minimum),
+                       static_cast<std::int32_t>(kDelaySlider.maximum));
+    ::SendMessageW(Find(control, 0), TBM_SETPOS, TRUE, value);
+}
+
+bool Win32FormView::IsEnabled(Control control, int index) { return ::IsWindowEnabled(Find(control, index)) != 0; }
+
+void Win32FormView::SetEnabled(Control control, int index, bool enabled) {
+    if (const HWND window = Find(control, index)) ::EnableWindow(window, enabled ? TRUE : FALSE);
+}
+
+bool Win32FormView::IsVisible(Control control, int index) {
+    const HWND window = Find(control, index);
+    return window != nullptr && (::GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
+}
+
+void Win32FormView::SetVisible(Control control, int index, bool visible) {
+    if (const HWND window = Find(control, index)) ::ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+std::string Win32FormView::GetCaption(Control control, int index) {
+    const HWND window = Find(control, index);
+    if (window == nullptr) return {};
+    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return Utf8(text);
+}
+
+void Win32FormView::SetCaption(Control control, int index, const std::string& caption) {
+    if (const HWND window = Find(control, index)) ::SetWindowTextW(window, Wide(caption).c_str());
+}
+
+int Win32FormView::SelectedTab(Control control) {
+    return static_cast<int>(::SendMessageW(Find(control, 0), TCM_GETCURSEL, 0, 0)) + 1;
+}
+
+int Win32FormView::ShowMessageBox(const std::string& text, int style, const std::string& title) {
+    const HWND owner = window_ != nullptr && ::IsWindowVisible(window_) ? window_ : nullptr;
+    return ::MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), static_cast<UINT>(style));
+}
+
+void Win32FormView::OpenWebAddress(const std::string& address) { platform::OpenWebAddress(address); }
+
+}  // namespace zephrix::ui::win32

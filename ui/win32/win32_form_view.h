@@ -1,0 +1,116 @@
+#pragma once
+
+// The Win32 view of Form1: the window and its native controls, created in
+// code from the shared layout table (twips / 15 = pixels at 96 dots per
+// inch), with the tab control and the trackbar of the common controls.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/form1.h"
+#include "ui/form1_layout.h"
+
+namespace zephrix::ui::win32 {
+
+class Win32FormView final : public FormView {
+public:
+    explicit Win32FormView(HINSTANCE instance);
+    ~Win32FormView() override;
+    Win32FormView(const Win32FormView&) = delete;
+    Win32FormView& operator=(const Win32FormView&) = delete;
+
+    // The form whose handlers the controls' events run.
+    void Connect(Form1& form) { form_ = &form; }
+    // Builds the window and every control, not yet shown. False when the
+    // system refused to create one of them.
+    bool Create();
+    // Shows the window centred on the screen's work area, the first tab
+    // selected and the first control of the tab order focused.
+    void ShowCentred(int showCommand);
+    // The message loop, until the window is closed. Returns the exit code.
+    int Run();
+
+    HWND Window() const { return window_; }
+
+    // FormView
+    CheckState GetCheckState(Control control, int index) override;
+    void SetCheckState(Control control, int index, CheckState state) override;
+    bool IsOptionSelected(Control control, int index) override;
+    void SelectOption(Control control, int index) override;
+    std::int32_t GetSliderValue(Control control) override;
+    void SetSliderValue(Control control, std::int32_t value) override;
+    bool IsEnabled(Control control, int index) override;
+    void SetEnabled(Control control, int index, bool enabled) override;
+    bool IsVisible(Control control, int index) override;
+    void SetVisible(Control control, int index, bool visible) override;
+    std::string GetCaption(Control control, int index) override;
+    void SetCaption(Control control, int index, const std::string& caption) override;
+    int SelectedTab(Control control) override;
+    int ShowMessageBox(const std::string& text, int style, const std::string& title) override;
+    void OpenWebAddress(const std::string& address) override;
+    void ProcessPendingMessages() override;
+
+private:
+    struct Made {
+        HWND window = nullptr;
+        const ControlLayout* layout = nullptr;
+    };
+
+    static LRESULT CALLBACK FormProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    LRESULT HandleFormMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    // Messages that the pages pass on to the form: notifications and colours.
+    bool HandleChildMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    void HandleCommand(int id, int code);
+    void DrawGraphicalButton(const DRAWITEMSTRUCT& item);
+    void PaintBackground(HDC dc);
+    void PaintImages(HDC dc);
+
+    bool CreateControl(const ControlLayout& row, HWND parent, int left, int top);
+    HWND Find(Control control, int index) const;
+    const Made* FindById(int id) const;
+    HBITMAP PictureBitmap(Picture picture) const;
+    HICON PictureIcon(Picture picture) const;
+
+    // Keyboard: the Tab key follows the layout's tab order, arrows move
+    // within an option group, Enter presses a focused button.
+    bool HandleKey(const MSG& message);
+    void MoveFocus(bool backwards);
+    bool TakesFocus(const Made& made) const;
+    void Dispatch(MSG& message);
+
+    HINSTANCE instance_;
+    HWND window_ = nullptr;
+    Form1* form_ = nullptr;
+    std::map<std::pair<Control, int>, Made> controls_;
+    std::map<int, std::pair<Control, int>> byId_;
+    HFONT dialogFont_ = nullptr;
+    HFONT labelFont_ = nullptr;
+    HBRUSH faceBrush_ = nullptr;
+    HBITMAP banner_ = nullptr;
+    HBITMAP fast_ = nullptr;
+    HBITMAP medium_ = nullptr;
+    HBITMAP slow_ = nullptr;
+    HICON gauge_ = nullptr;
+    HICON gaugeAlternate_ = nullptr;
+    HICON didezuv_ = nullptr;
+    HICON bigIcon_ = nullptr;
+    HICON smallIcon_ = nullptr;
+};
+
+// Text conversions between the core's UTF-8 and the system's wide text.
+std::wstring Wide(const std::string& text);
+std::string Utf8(const std::wstring& text);
+
+}  // namespace zephrix::ui::win32
