@@ -7,7 +7,7 @@
 # what it needs besides: xvfb, xauth, imagemagick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-output=${1:-docs/screenshot-windows.png}
+output=${1:-docs/screenshots/windows-speed-page.png}
 build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
 program=$build/ui/win32/VozivurOzurora.exe
 [ -f "$program" ] || { echo "No $program: build it first (tools/test-stages/40-windows.sh)." >&2; exit 1; }
