@@ -150,7 +150,8 @@ inline constexpr const char* kAboutTitle = "About";
 class Form1 {
 public:
     // Installs the core's pending-messages hook to call view.ProcessPendingMessages();
-    // the destructor removes it.
+    // the destructor removes it. One Form1 lives at a time: the hook is the
+    // newest form's, and any form's end removes it.
     explicit Form1(FormView& view);
     ~Form1();
     Form1(const Form1&) = delete;

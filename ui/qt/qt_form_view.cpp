@@ -124,7 +124,14 @@ QtFormView::QtFormView(QWidget* parent) : QWidget(parent), form_(std::make_uniqu
     ConnectEvents();
 }
 
-QtFormView::~QtFormView() = default;
+QtFormView::~QtFormView() {
+    // The controls go first, while the Form1 their events reach still lives.
+    const QList<QWidget*> controls = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QWidget* control : controls) {
+        control->disconnect(this);
+        delete control;
+    }
+}
 
 QPixmap QtFormView::LoadPicture(const QString& name) const {
     const qreal density = devicePixelRatioF();
