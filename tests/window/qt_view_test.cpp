@@ -45,10 +45,11 @@ struct SeenBox {
 // A window with a throwaway appdata tree, a recording message-box runner and
 // a recording web opener.
 struct Window {
-    explicit Window(bool withUserJs, bool load = true) {
+    explicit Window(bool withUserJs, bool load = true,
+                    const std::string& userJsContent = "user_pref(\"keep\", 1);\r\n") {
         if (withUserJs) {
             userJs = tree.MakeProfile();
-            WriteBytes(userJs, "user_pref(\"keep\", 1);\r\n");
+            WriteBytes(userJs, userJsContent);
         }
         view = std::make_unique<QtFormView>();
         view->SetMessageBoxRunner([this](QMessageBox& box) {
@@ -101,6 +102,7 @@ private slots:
     void windowFrameAndTabs();
     void slider();
     void pictures();
+    void loadShowsTheSavedChoicesOnTheWidgets();
     void speedClicksReachForm1();
     void tweakClicksReachForm1();
     void aGrayedBoxBecomesCheckedOnAClick();
@@ -341,6 +343,29 @@ void QtViewTest::pictures() {
     for (const QPoint at : {QPoint(2, 2), QPoint(100, 50), QPoint(600, 95), QPoint(500, 10)}) {
         QCOMPARE(shown.pixelColor(at), banner.pixelColor(at));
     }
+}
+
+void QtViewTest::loadShowsTheSavedChoicesOnTheWidgets() {
+    Window window(true, true,
+                  "user_pref(\"didezuv.zephrix.misctweak\", 1:2:0:0:1:0:00250);\r\n"
+                  "user_pref(\"didezuv.zephrix.speedmode\", 2);");
+    QVERIFY(window.Find<QRadioButton>("optSpeedUp(2)")->isChecked());
+    QVERIFY(!window.Find<QRadioButton>("optSpeedUp(0)")->isChecked());
+    const std::vector<Qt::CheckState> boxes{Qt::Unchecked, Qt::PartiallyChecked, Qt::Unchecked,
+                                            Qt::Checked,   Qt::Checked,          Qt::Unchecked};
+    for (int k = 0; k < 6; ++k) {
+        const QString name = QStringLiteral("chkMiscTweak(%1)").arg(k);
+        QCOMPARE(window.view->findChild<QCheckBox*>(name)->checkState(), boxes[std::size_t(k)]);
+    }
+    QVERIFY(window.Find<QRadioButton>("optMiscTweak(1)")->isChecked());
+    QCOMPARE(window.Find<QSlider>("sldMiscTweak")->value(), 250);
+    QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("250 ms"));
+    for (const char* name : {"sldMiscTweak", "Label2", "Label3", "Label4"}) QVERIFY2(window.Find(name)->isEnabled(), name);
+    QCOMPARE(window.view->Form().Fields().menuDelayText, std::string(":250"));
+    QCOMPARE(window.view->Form().Fields().tweakValuesText, std::string("true:false:false:false:true:false"));
+    // Restore shows only when a backup exists; here Backup is offered.
+    QVERIFY(window.Find("cmdBackup")->isVisible());
+    QVERIFY(!window.Find("cmdRestore")->isVisible());
 }
 
 void QtViewTest::speedClicksReachForm1() {
