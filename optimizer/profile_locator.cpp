@@ -33,8 +33,14 @@ std::string GetPreferenceFilePath() { return PreferenceFilePathFor(GetDefaultPro
 std::string MissingProfileReason() {
     if (!DidezuvFolderExists()) return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " does not exist";
     if (!GetDefaultProfilePath().empty()) return {};
-    if (platform::LookUpEntry(ProfilesIniPath(), platform::kReadOnly | platform::kHidden | platform::kSystem).empty()) {
+    const unsigned anyEntry = platform::kReadOnly | platform::kHidden | platform::kSystem | platform::kDirectory;
+    if (platform::LookUpEntry(ProfilesIniPath(), anyEntry).empty()) {
         return "no Didezuv profile was found: " + ProfilesIniPath() + " does not exist";
+    }
+    std::string content;
+    std::string reason;
+    if (!platform::ReadWholeFile(ProfilesIniPath(), content, &reason)) {
+        return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + reason;
     }
     return "no Didezuv profile was found: " + ProfilesIniPath() + " names no Path in section [Profile0]";
 }

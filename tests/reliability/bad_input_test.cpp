@@ -393,7 +393,24 @@ const BadInputRun kBadInputRuns[] = {
          fs::create_directories(tree.DidezuvFolder() / "profiles.ini");
          return AppdataIs(tree);
      },
-     {"optimize"}, 1, "no Didezuv profile was found"},
+     {"optimize"}, 1, "profiles.ini could not be read: Is a directory"},
+    {"OptimizeWithProfilesIniAFifo",
+     [](AppdataTree& tree) {
+         fs::create_directories(tree.DidezuvFolder());
+         EXPECT_EQ(::mkfifo((tree.DidezuvFolder() / "profiles.ini").c_str(), 0644), 0);
+         return AppdataIs(tree);
+     },
+     {"optimize"}, 1, "profiles.ini could not be read: Not a regular file"},
+    {"OptimizeWithAProfilesIniOfATerabyte",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[Profile0]\r\nPath=p\r\n");
+         fs::create_directories(tree.DidezuvFolder() / "p");
+         std::error_code error;
+         fs::resize_file(tree.DidezuvFolder() / "profiles.ini", 1ull << 40, error);
+         EXPECT_FALSE(error) << error.message();
+         return AppdataIs(tree);
+     },
+     {"optimize"}, 1, "profiles.ini could not be read: File too large"},
     {"OptimizeWithAPathOf10000Characters",
      [](AppdataTree& tree) {
          tree.WriteProfilesIni("[Profile0]\r\nPath=" + std::string(10000, 'p') + "\r\n");

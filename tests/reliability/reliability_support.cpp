@@ -71,6 +71,11 @@ Snapshot TakeSnapshot(const fs::path& root) {
             entry << "link to " << fs::read_symlink(path, error).string();
         } else if (S_ISDIR(info.st_mode)) {
             entry << "folder";
+        } else if (S_ISREG(info.st_mode) && info.st_size > (off_t{1} << 30)) {
+            // Too big to read for every snapshot: any write changes its inode or its time.
+            entry << "file of " << info.st_size << " bytes, inode " << info.st_ino << ", modified "
+                  << info.st_mtim.tv_sec << "." << info.st_mtim.tv_nsec << ", mode " << std::oct
+                  << (info.st_mode & 07777);
         } else if (S_ISREG(info.st_mode)) {
             entry << "file of " << info.st_size << " bytes, digest " << FileDigest(path) << ", mode " << std::oct
                   << (info.st_mode & 07777);

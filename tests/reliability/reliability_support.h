@@ -11,7 +11,8 @@ namespace zephrix::reliability {
 namespace fs = std::filesystem;
 
 // What a tree of files looks like: for every entry below the root, its type
-// and, for a file, its size and a digest of its bytes; for a link, its target.
+// and, for a file, its size and a digest of its bytes (over 1 GiB: its inode
+// and time of change instead); for a link, its target.
 // Two snapshots are equal exactly when nothing in the tree was added, removed
 // or changed.
 using Snapshot = std::map<std::string, std::string>;
