@@ -1,0 +1,185 @@
+// The Win32 platform layer where Windows differs from POSIX systems: file
+// attributes and the look-up masks, the replace over a protected file, wide
+// paths, the common controls.
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
+#include "optimizer/saved_state_reader.h"
+#include "optimizer/tweak_selection.h"
+#include "platform/platform.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using test::AppdataTree;
+using test::fs::path;
+
+constexpr DWORD kReadOnly = FILE_ATTRIBUTE_READONLY;
+constexpr DWORD kHidden = FILE_ATTRIBUTE_HIDDEN;
+constexpr DWORD kSystem = FILE_ATTRIBUTE_SYSTEM;
+
+DWORD AttributesOf(const path& file) { return ::GetFileAttributesW(file.c_str()); }
+
+// Which entries each mask finds: hidden and system ones need their bit in
+// the mask, folders need 16; read-only and archive files are always found.
+TEST(LookUpEntryTest, TheMaskDecidesWhatIsFound) {
+    struct Entry {
+        const char* name;
+        DWORD attributes;  // 0: a folder
+    };
+    const Entry entries[] = {
+        {"normal.txt", FILE_ATTRIBUTE_NORMAL},
+        {"readonly.txt", kReadOnly},
+        {"archive.txt", FILE_ATTRIBUTE_ARCHIVE},
+        {"hidden.txt", kHidden},
+        {"system.txt", kSystem},
+        {"hidden-system.txt", kHidden | kSystem},
+        {"folder", 0},
+    };
+    struct Expectation {
+        unsigned mask;
+        const char* found;  // the names found, in the order of `entries`
+    };
+    const Expectation expectations[] = {
+        {platform::kNormal, "normal.txt readonly.txt archive.txt"},
+        {platform::kHidden, "normal.txt readonly.txt archive.txt hidden.txt"},
+        {platform::kSystem, "normal.txt readonly.txt archive.txt system.txt"},
+        {platform::kReadOnly | platform::kHidden | platform::kSystem,
+         "normal.txt readonly.txt archive.txt hidden.txt system.txt hidden-system.txt"},
+        {platform::kDirectory, "normal.txt readonly.txt archive.txt folder"},
+    };
+
+    AppdataTree tree;
+    for (const Entry& entry : entries) {
+        const path where = tree.Root() / entry.name;
+        if (entry.attributes == 0) {
+            test::fs::create_directory(where);
+        } else {
+            test::WriteBytes(where, "x");
+            ASSERT_TRUE(::SetFileAttributesW(where.c_str(), entry.attributes));
+        }
+    }
+    for (const Expectation& expectation : expectations) {
+        std::string found;
+        for (const Entry& entry : entries) {
+            const std::string name = platform::LookUpEntry((tree.Root() / entry.name).string(), expectation.mask);
+            if (name.empty()) continue;
+            EXPECT_EQ(name, entry.name);
+            found += (found.empty() ? "" : " ") + name;
+        }
+        EXPECT_EQ(found, expectation.found) << "mask " << expectation.mask;
+    }
+    EXPECT_EQ(platform::LookUpEntry((tree.Root() / "missing.txt").string(), 23), "");
+    for (const Entry& entry : entries) ::SetFileAttributesW((tree.Root() / entry.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(SetAttributesTest, SetsAndClearsTheSystemAttributes) {
+    AppdataTree tree;
+    const path file = tree.Root() / "file.txt";
+    test::WriteBytes(file, "x");
+    ASSERT_TRUE(platform::SetAttributes(file.string(), 39, nullptr));
+    EXPECT_EQ(AttributesOf(file) & 0x27, kReadOnly | kHidden | kSystem | FILE_ATTRIBUTE_ARCHIVE);
+    ASSERT_TRUE(platform::SetAttributes(file.string(), platform::kNormal, nullptr));
+    // (Wine reports every file on a Unix file system as archived.)
+    EXPECT_EQ(AttributesOf(file) & 0x07, 0u);
+    std::string reason;
+    EXPECT_FALSE(platform::SetAttributes((tree.Root() / "missing.txt").string(), 0, &reason));
+    EXPECT_FALSE(reason.empty());
+}
+
+// Windows refuses to replace a read-only file; hidden and system ones are
+// cleared too, whatever the file system at hand allows.
+TEST(ReplaceFileTest, AProtectedTargetIsReplacedAndNothingIsLeftBehind) {
+    for (const DWORD protection : {kReadOnly, kHidden, kSystem, kReadOnly | kHidden | kSystem}) {
+        AppdataTree tree;
+        const path target = tree.Root() / "user.js";
+        test::WriteBytes(target, "old");
+        ASSERT_TRUE(::SetFileAttributesW(target.c_str(), protection));
+        std::string reason;
+        EXPECT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new bytes", &reason)) << protection << reason;
+        EXPECT_EQ(test::ReadBytes(target), "new bytes");
+        EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden | kSystem), 0u) << protection;
+        EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"});
+    }
+}
+
+// Every failing step of a replace over a read-only, hidden file leaves its
+// bytes, its attributes and no temporary file; success is the whole new file.
+TEST(ReplaceFileTest, EveryFailingStepKeepsTheBytesAndTheAttributes) {
+    AppdataTree tree;
+    const path target = tree.Root() / "user.js";
+    bool replaced = false;
+    for (long n = 1; n < 20 && !replaced; ++n) {
+        ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+        test::WriteBytes(target, "old");
+        ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kReadOnly | kHidden));
+        platform::testing::FailNthCall(n);
+        std::string reason;
+        replaced = platform::ReplaceFileWithBytes(target.string(), "new", &reason);
+        platform::testing::FailNthCall(0);
+        if (replaced) {
+            EXPECT_EQ(test::ReadBytes(target), "new") << "call " << n;
+        } else {
+            EXPECT_NE(reason.find("injected"), std::string::npos) << "call " << n << ": " << reason;
+            EXPECT_EQ(test::ReadBytes(target), "old") << "call " << n;
+            EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden), kReadOnly | kHidden) << "call " << n;
+        }
+        EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"}) << "call " << n;
+    }
+    EXPECT_TRUE(replaced);
+    ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(ReadWholeFileTest, FoldersAndDevicesAreRefused) {
+    AppdataTree tree;
+    std::string bytes;
+    std::string reason;
+    EXPECT_FALSE(platform::ReadWholeFile(tree.Root().string(), bytes, &reason));
+    EXPECT_FALSE(reason.empty());
+    reason.clear();
+    EXPECT_FALSE(platform::ReadWholeFile("NUL", bytes, &reason));
+    EXPECT_EQ(reason, "Not a regular file");
+}
+
+// A user name outside the ANSI code page: the whole road from "appdata" to
+// user.js and back works on wide paths.
+TEST(WidePathTest, AProfileUnderANonAnsiNameIsWrittenAndReadBack) {
+    AppdataTree tree;
+    const path appdata = tree.Root() / L"\u0396\u03AD\u03C6\u03C5\u03C1\u03BF\u03C2-\u7528\u6237";
+    const path profile = appdata / L"Mozilla" / L"Didezuv" / L"Profiles" / L"x.default";
+    test::fs::create_directories(profile);
+    test::WriteBytes(appdata / L"Mozilla" / L"Didezuv" / L"profiles.ini", "[Profile0]\r\nPath=Profiles/x.default\r\n");
+    ASSERT_TRUE(::SetEnvironmentVariableW(L"APPDATA", appdata.c_str()));
+
+    const std::u8string utf8 = appdata.u8string();
+    EXPECT_EQ(platform::GetEnvironmentValue("appdata"), std::string(utf8.begin(), utf8.end()));
+    EXPECT_TRUE(DidezuvFolderExists());
+    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
+    ASSERT_TRUE(ApplySpeedMode(kSlow));
+    const path userJs = profile / L"user.js";
+    EXPECT_TRUE(test::fs::exists(userJs));
+    EXPECT_EQ(ReadSpeedMode(GetPreferenceFilePath()), kSlow);
+}
+
+TEST(CommonControlsTest, InitialisingRegistersTheTabAndTrackbarClasses) {
+    platform::InitCommonControls();
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    const HMODULE library = ::GetModuleHandleW(L"comctl32.dll");
+    ASSERT_NE(library, nullptr) << "comctl32 is loaded by name";
+    EXPECT_TRUE(::GetClassInfoExW(library, L"SysTabControl32", &info));
+    EXPECT_TRUE(::GetClassInfoExW(library, L"msctls_trackbar32", &info));
+}
+
+}  // namespace
+}  // namespace zephrix
