@@ -7,8 +7,9 @@
 #
 #   check-deb.sh PACKAGE.deb VERSION [SCREENSHOT_DIR]
 #
-# SCREENSHOT_DIR: every PNG in it must appear in the metainfo. Prints one line
-# per fault and exits 1 when there is any.
+# SCREENSHOT_DIR: every PNG in it but those of the Windows build (windows-*)
+# must appear in the metainfo. Prints one line per fault and exits 1 when
+# there is any.
 set -euo pipefail
 
 deb=$1
@@ -144,6 +145,8 @@ if [ "$window" = yes ]; then
       if [ -n "$screenshots" ] && [ -d "$screenshots" ]; then
         for shot in "$screenshots"/*.png; do
           [ -f "$shot" ] || continue
+          # Pictures of the Windows build are not for this package.
+          [[ "$(basename "$shot")" == windows-* ]] && continue
           grep -q "/screenshots/$(basename "$shot")</image>" "$metainfo" ||
             fault "the metainfo does not show $(basename "$shot")"
         done
