@@ -128,6 +128,13 @@ public:
 
     HWND Window() const { return window_; }
 
+    // The control that has the keyboard focus in the program's window thread.
+    HWND Focus() const {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        return ::GetGUIThreadInfo(process_.dwThreadId, &info) ? info.hwndFocus : nullptr;
+    }
+
     HWND Find(Control control, int index = 0) const {
         for (HWND child : ChildrenOf(window_)) {
             if (::GetDlgCtrlID(child) == ControlId(control, index)) return child;
@@ -302,6 +309,33 @@ TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
         EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"250 ms");
         EXPECT_TRUE(run.Enabled(Control::Label2));
         EXPECT_EQ(run.Close(), 0u);
+    }
+}
+
+// The Tab key follows the layout's tab order over the controls that can take
+// the focus: visible, enabled, and of an option group only the selected one.
+TEST(WindowTest, TheTabKeyFollowsTheTabOrder) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    RunningProgram run(InstallProgram(tree));
+    ASSERT_NE(run.Window(), nullptr);
+    struct Stop {
+        Control control;
+        int index;
+    };
+    const Stop order[] = {
+        {Control::TabStrip1, 0},    {Control::optSpeedUp, 0},   {Control::cmdSpeedUp, 0},   {Control::cmdSpeedUp, 1},
+        {Control::cmdSpeedUp, 2},   {Control::chkMiscTweak, 0}, {Control::chkMiscTweak, 1}, {Control::chkMiscTweak, 2},
+        {Control::chkMiscTweak, 3}, {Control::chkMiscTweak, 4}, {Control::cmdOptimized, 0}, {Control::optMiscTweak, 0},
+        {Control::chkMiscTweak, 5}, {Control::cmdAbout, 0},     {Control::TabStrip1, 0},
+    };
+    HWND expected = run.Find(order[0].control, order[0].index);
+    ASSERT_TRUE(WaitFor([&] { return run.Focus() == expected; })) << "the first control of the tab order has the focus";
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_TAB, 0);
+        expected = run.Find(order[i].control, order[i].index);
+        EXPECT_TRUE(WaitFor([&] { return run.Focus() == expected; }))
+            << "step " << i << ": " << ui::ControlName(order[i].control, order[i].index);
     }
 }
 

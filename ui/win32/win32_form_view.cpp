@@ -268,6 +268,19 @@ LRESULT Win32FormView::HandleFormMessage(HWND window, UINT message, WPARAM wPara
             ::EndPaint(window, &paint);
             return 0;
         }
+        case WM_ACTIVATE:
+            // The focus leaves with the window and comes back to the same
+            // control (or to the first of the tab order).
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                const HWND focus = ::GetFocus();
+                if (focus != nullptr && ::IsChild(window, focus)) lastFocus_ = focus;
+            } else if (lastFocus_ != nullptr && ::IsWindow(lastFocus_) && ::IsWindowVisible(lastFocus_) &&
+                       ::IsWindowEnabled(lastFocus_)) {
+                ::SetFocus(lastFocus_);
+            } else {
+                MoveFocus(false);
+            }
+            return 0;
         case WM_CLOSE:
             // Closing saves nothing.
             ::DestroyWindow(window);

@@ -92,6 +92,7 @@ private:
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
+    HWND lastFocus_ = nullptr;
     Form1* form_ = nullptr;
     std::map<std::pair<Control, int>, Made> controls_;
     std::map<int, std::pair<Control, int>> byId_;
