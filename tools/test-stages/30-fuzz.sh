@@ -23,7 +23,7 @@ for name in $targets; do
   log="$build/fuzz_$name.log"
   if "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix="$build/artifacts/$name-" "$build/corpus/$name" "fuzz/corpus/$name" >"$log" 2>&1; then
-    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     echo "fuzz_$name: $runs executions in $seconds s, no crash"
   else
     echo "fuzz_$name: FAILED (inputs in $build/artifacts)"
