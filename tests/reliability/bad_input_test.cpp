@@ -106,6 +106,8 @@ const BadPreferenceFile kBadPreferenceFiles[] = {
      true, true},
     {"AFifo", [](const fs::path& js, const fs::path&) { ASSERT_EQ(::mkfifo(js.c_str(), 0644), 0); },
      Shown::DesignTime, true, false},
+    {"ALinkToAnEndlessDevice", [](const fs::path& js, const fs::path&) { fs::create_symlink("/dev/zero", js); },
+     Shown::DesignTime, true, false},
 };
 
 void PrintTo(const BadPreferenceFile& input, std::ostream* out) { *out << input.name; }
