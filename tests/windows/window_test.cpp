@@ -47,6 +47,16 @@ bool WaitFor(const std::function<bool()>& done) {
     return true;
 }
 
+// Sends a message to the program's window thread; a program that does not
+// answer within seconds fails the test instead of hanging it.
+LRESULT Ask(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    DWORD_PTR result = 0;
+    if (::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, 10000, &result) == 0) {
+        ADD_FAILURE() << "no answer to message " << message;
+    }
+    return static_cast<LRESULT>(result);
+}
+
 std::wstring ClassOf(HWND window) {
     wchar_t name[64] = {};
     ::GetClassNameW(window, name, 64);
@@ -157,7 +167,7 @@ public:
     }
 
     bool Checked(Control control, int index) const {
-        return ::SendMessageW(Find(control, index), BM_GETCHECK, 0, 0) == BST_CHECKED;
+        return Ask(Find(control, index), BM_GETCHECK, 0, 0) == BST_CHECKED;
     }
     bool Visible(Control control, int index = 0) const {
         return (::GetWindowLongW(Find(control, index), GWL_STYLE) & WS_VISIBLE) != 0;
@@ -175,7 +185,7 @@ public:
             if ((style & WS_VISIBLE) == 0) continue;
             if (ClassOf(child) == L"Static") {
                 if ((style & SS_TYPEMASK) == SS_ICON) {
-                    seen.hasIcon = seen.hasIcon || ::SendMessageW(child, STM_GETICON, 0, 0) != 0;
+                    seen.hasIcon = seen.hasIcon || Ask(child, STM_GETICON, 0, 0) != 0;
                 } else if (seen.text.size() < TextOf(child).size()) {
                     seen.text = TextOf(child);
                 }
@@ -261,8 +271,8 @@ TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
 
         // The tweaks page.
         const HWND tabs = run.Find(Control::TabStrip1);
-        ::SendMessageW(tabs, TCM_SETCURFOCUS, 1, 0);
-        EXPECT_EQ(::SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1);
+        Ask(tabs, TCM_SETCURFOCUS, 1, 0);
+        EXPECT_EQ(Ask(tabs, TCM_GETCURSEL, 0, 0), 1);
         EXPECT_FALSE(run.Visible(Control::picMenu, 0));
         EXPECT_TRUE(run.Visible(Control::picMenu, 1));
 
@@ -280,8 +290,8 @@ TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
 
         // The slider moved to 250, as the trackbar reports a user's move.
         const HWND slider = run.Find(Control::sldMiscTweak);
-        ::SendMessageW(slider, TBM_SETPOS, TRUE, 250);
-        ::SendMessageW(::GetParent(slider), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 250),
+        Ask(slider, TBM_SETPOS, TRUE, 250);
+        Ask(::GetParent(slider), WM_HSCROLL, MAKEWPARAM(TB_THUMBPOSITION, 250),
                        reinterpret_cast<LPARAM>(slider));
         EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"250 ms");
 
@@ -305,7 +315,7 @@ TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
         EXPECT_FALSE(run.Checked(Control::optSpeedUp, 0));
         for (int k = 0; k < 6; ++k) EXPECT_TRUE(run.Checked(Control::chkMiscTweak, k)) << k;
         EXPECT_TRUE(run.Checked(Control::optMiscTweak, 1));
-        EXPECT_EQ(::SendMessageW(run.Find(Control::sldMiscTweak), TBM_GETPOS, 0, 0), 250);
+        EXPECT_EQ(Ask(run.Find(Control::sldMiscTweak), TBM_GETPOS, 0, 0), 250);
         EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"250 ms");
         EXPECT_TRUE(run.Enabled(Control::Label2));
         EXPECT_EQ(run.Close(), 0u);
