@@ -27,6 +27,7 @@ cases=(
   "man-uncompressed|no|gunzip $man1/zephrix.1.gz|no compressed manual page /usr/share/man/man1/zephrix.1.gz"
   "man-warning|no|gunzip $man1/zephrix.1.gz && sed -i '3i .XX' $man1/zephrix.1 && gzip -9n $man1/zephrix.1|groff on zephrix.1"
   "changelog-version|no|gunzip usr/share/doc/didezuv-zephrix/changelog.gz && sed -i '1s/([^)]*)/(1.1.0)/' usr/share/doc/didezuv-zephrix/changelog && gzip -9n usr/share/doc/didezuv-zephrix/changelog|the changelog's last version is '1.1.0'"
+  "no-copyright|no|rm usr/share/doc/didezuv-zephrix/copyright|no copyright file"
   "broken-program|no|printf '#!/bin/sh\nexit 3\n' >usr/bin/zephrix|zephrix --version failed"
   "icon-size|yes|cp $icons/32x32/apps/didezuv-zephrix.png $icons/16x16/apps/didezuv-zephrix.png|16x16/apps/didezuv-zephrix.png is 32x32"
   "icon-missing|yes|rm $icons/scalable/apps/didezuv-zephrix.svg|no SVG icon"

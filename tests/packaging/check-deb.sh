@@ -50,7 +50,7 @@ dpkg -x "$deb" "$root"
 while IFS= read -r file; do
   case "$file" in
     usr/bin/zephrix | usr/bin/VozivurOzurora) ;;
-    usr/share/man/man1/*.1.gz | usr/share/doc/"$package"/changelog.gz) ;;
+    usr/share/man/man1/*.1.gz | usr/share/doc/"$package"/changelog.gz | usr/share/doc/"$package"/copyright) ;;
     usr/share/applications/*.desktop | usr/share/metainfo/*.metainfo.xml) ;;
     usr/share/icons/hicolor/*/apps/"$icon".png | usr/share/icons/hicolor/scalable/apps/"$icon".svg) ;;
     *) fault "unexpected file in the package: /$file" ;;
@@ -60,6 +60,8 @@ done < <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
 window=no
 [ -e "$root/usr/bin/VozivurOzurora" ] && window=yes
 [ "$window" = yes ] && ! [[ "$depends" =~ libqt6widgets6 ]] && fault "Depends '$depends' lacks the Qt widgets library"
+grep -q '^License: MIT$' "$root/usr/share/doc/$package/copyright" 2>/dev/null ||
+  fault "no copyright file naming the licence in /usr/share/doc/$package"
 
 # --- The programs -----------------------------------------------------------
 programs=(zephrix)
