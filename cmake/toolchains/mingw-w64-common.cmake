@@ -11,9 +11,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-# GCC 12's -Wrestrict reports a false positive inside libstdc++'s string
-# copies at -O2 and above for 32-bit targets.
-set(CMAKE_CXX_FLAGS_INIT "-Wno-restrict")
 
 # Tests run through Wine when it is installed.
 find_program(ZEPHRIX_WINE wine)
