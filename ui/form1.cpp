@@ -72,6 +72,7 @@ void Form1::Load() {
     SwitchMenuOpening(kClickOnlyOption);
     ApplySavedTweaks();
     ShowBackupOrRestoreButton();
+    ShowFirstPageOnly();
 }
 
 void Form1::cmdSpeedUp_Click(int index) { SelectSpeedMode(index); }
@@ -199,6 +200,15 @@ void Form1::ApplySavedTweaks() {
     view_.SetSliderValue(Control::sldMiscTweak, ClampMenuDelay(decoded.selection.menuDelay));
     sldMiscTweak_Change();
     SetDelayControlsEnabled(true);
+}
+
+void Form1::ShowFirstPageOnly() {
+    // The speed page covers the tweaks page exactly, so hiding the covered
+    // page changes nothing on the screen; but a page that is only covered
+    // would still take the keyboard focus and read as showing to a screen
+    // reader, and Space would toggle boxes nobody sees.
+    view_.SetVisible(Control::picMenu, 0, true);
+    view_.SetVisible(Control::picMenu, 1, false);
 }
 
 void Form1::ShowBackupOrRestoreButton() {

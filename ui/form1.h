@@ -184,6 +184,7 @@ private:
     void SetDelayControlsEnabled(bool enabled);
     void ApplySavedTweaks();
     void ShowBackupOrRestoreButton();
+    void ShowFirstPageOnly();
     bool BackupFileFound() const;
     int ShowMessage(const std::string& text, int style, const std::string& title);
     void ShowFailure(const std::string& heading, const Failure& failure);

@@ -108,4 +108,21 @@ const ControlLayout* FindLayout(Control control, int index) {
     return nullptr;
 }
 
+std::string_view AccessibleName(Control control, int index) {
+    switch (control) {
+        case Control::cmdSpeedUp:
+            // Each picture stands for the speed mode of its column.
+            switch (index) {
+                case 0: return "Fast";
+                case 1: return "Medium";
+                case 2: return "Slow";
+                default: return {};
+            }
+        case Control::cmdAbout: return "About Didezuv Zephrix";
+        // Named after the frame it lies in.
+        case Control::sldMiscTweak: return "Menu speed";
+        default: return {};
+    }
+}
+
 }  // namespace zephrix::ui

@@ -64,6 +64,11 @@ std::span<const ControlLayout> Form1Layout();
 // The row of one control; nullptr for an unknown one.
 const ControlLayout* FindLayout(Control control, int index = 0);
 
+// The name by which assistive technology announces a control that takes the
+// focus, where its caption does not say it (the picture buttons, "?", the
+// slider); empty where the caption is the name (the tab strip reads its tabs).
+std::string_view AccessibleName(Control control, int index = 0);
+
 // The tab strip's captions, tab 1 first.
 inline constexpr std::string_view kTabCaptions[] = {"SpeedUp Your Didezuv", "Miscellaneous Didezuv Tweaks"};
 

@@ -248,8 +248,10 @@ TEST_F(Form1Handlers, TabsSwitchThePages) {
         bool page0;
         bool page1;
     };
+    // After Load only the speed page shows: the tweaks page it covers is
+    // hidden, so that its controls take no focus unseen.
     EXPECT_TRUE(view_.IsVisible(Control::picMenu, 0));
-    EXPECT_TRUE(view_.IsVisible(Control::picMenu, 1));
+    EXPECT_FALSE(view_.IsVisible(Control::picMenu, 1));
     for (const Step step : {Step{2, false, true}, Step{1, true, false}, Step{2, false, true}, Step{3, false, true}}) {
         view_.UserSelectsTab(step.tab);
         form_.TabStrip1_Click();

@@ -4,6 +4,8 @@
 // browser is started.
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -15,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <iterator>
 #include <memory>
@@ -114,6 +117,14 @@ private slots:
     void backupThenRestore();
     void messageBoxStyles_data();
     void messageBoxStyles();
+    void tabWalksOnlyWhatShowsAndEntersGroupsOnTheSelection();
+    void keyboardRoadFromStartToOptimize();
+    void focusIsAlwaysShown_data();
+    void focusIsAlwaysShown();
+    void accessibleNamesAndRoles_data();
+    void accessibleNamesAndRoles();
+    void labelsReadableUnderDarkAndLightPalettes_data();
+    void labelsReadableUnderDarkAndLightPalettes();
 };
 
 // The window's controls as it is created (before Load), in pixels. Within one
@@ -296,9 +307,9 @@ void QtViewTest::windowFrameAndTabs() {
     QCOMPARE(tabs->currentIndex(), 0);
     // The tabs lie on the strip's top edge and leave the page area to the pages.
     QVERIFY(tabs->tabRect(1).bottom() < window.Find("picMenu(0)")->y() - tabs->y());
-    // At start both pages show; the speed page covers the tweaks page.
+    // At start the speed page shows; the tweaks page it would cover is hidden.
     QVERIFY(window.Find("picMenu(0)")->isVisible());
-    QVERIFY(window.Find("picMenu(1)")->isVisible());
+    QVERIFY(!window.Find("picMenu(1)")->isVisible());
     QVERIFY(window.Find("picMenu(0)")->autoFillBackground());
 }
 
@@ -551,6 +562,298 @@ void QtViewTest::messageBoxStyles() {
     QCOMPARE(int(window.seen[0].defaultButton), defaultButton);
     QCOMPARE(window.seen[0].text, QStringLiteral("text"));
     QCOMPARE(window.seen[0].title, QStringLiteral("title"));
+}
+
+namespace {
+
+// Saved choices: Medium, menus opening automatically after 250 ms.
+const char kMediumAutomatic250[] =
+    "user_pref(\"didezuv.zephrix.misctweak\", 0:1:1:0:1:1:00250);\r\n"
+    "user_pref(\"didezuv.zephrix.speedmode\", 1);";
+
+QWidget* Focused() { return QApplication::focusWidget(); }
+QString FocusedName() { return Focused() != nullptr ? Focused()->objectName() : QStringLiteral("(none)"); }
+
+void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QWidget* target = Focused();
+    QVERIFY2(target != nullptr, "nothing has the focus");
+    QTest::keyClick(target, key, modifiers);
+}
+
+// The Tab walk from the tab strip round to it again.
+QStringList TabWalk() {
+    QStringList walk{FocusedName()};
+    for (int i = 0; i < 40; ++i) {
+        Press(Qt::Key_Tab);
+        if (FocusedName() == walk.front()) break;
+        walk << FocusedName();
+    }
+    return walk;
+}
+
+void ShowWindowActive(Window& window) {
+    window.view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.view.get()));
+}
+
+}  // namespace
+
+void QtViewTest::tabWalksOnlyWhatShowsAndEntersGroupsOnTheSelection() {
+    // Medium and automatic menus were saved: Load selects them from code,
+    // and Tab must still enter each group on its selected option.
+    Window window(true, true, kMediumAutomatic250);
+    ShowWindowActive(window);
+    QCOMPARE(FocusedName(), QStringLiteral("TabStrip1"));
+    QCOMPARE(TabWalk(), QStringList({"TabStrip1", "optSpeedUp(1)", "cmdSpeedUp(0)", "cmdSpeedUp(1)", "cmdSpeedUp(2)",
+                                     "cmdOptimized", "cmdBackup", "cmdAbout"}));
+    // The covered page is hidden and reads so.
+    for (const char* name : {"chkMiscTweak(0)", "chkMiscTweak(5)", "optMiscTweak(0)", "sldMiscTweak"}) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.Find(name));
+        QVERIFY2(face != nullptr && face->state().invisible, name);
+    }
+
+    Press(Qt::Key_Right);  // the tweaks page
+    QCOMPARE(window.Find<QTabBar>("TabStrip1")->currentIndex(), 1);
+    QCOMPARE(TabWalk(), QStringList({"TabStrip1", "chkMiscTweak(0)", "chkMiscTweak(1)", "chkMiscTweak(2)",
+                                     "chkMiscTweak(3)", "chkMiscTweak(4)", "cmdOptimized", "sldMiscTweak",
+                                     "cmdBackup", "optMiscTweak(1)", "chkMiscTweak(5)", "cmdAbout"}));
+    QAccessibleInterface* fast = QAccessible::queryAccessibleInterface(window.Find("optSpeedUp(0)"));
+    QVERIFY(fast->state().invisible);
+}
+
+// From start, by keyboard alone: Slow, two boxes changed, automatic menus
+// after 10 ms, Optimize, the message confirmed with Return.
+void QtViewTest::keyboardRoadFromStartToOptimize() {
+    Window window(true);
+    ShowWindowActive(window);
+    // The message box is answered by the keyboard, inside its own modal loop.
+    window.view->SetMessageBoxRunner([&window](QMessageBox& box) {
+        window.seen.push_back({box.text(), box.windowTitle(), box.icon(), box.standardButtons(), QMessageBox::NoButton});
+        QTimer::singleShot(0, &box, [&box] { QTest::keyClick(&box, Qt::Key_Return); });
+        return static_cast<QMessageBox::StandardButton>(box.exec());
+    });
+    QCOMPARE(FocusedName(), QStringLiteral("TabStrip1"));
+    Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("optSpeedUp(0)"));
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Right);
+    QCOMPARE(FocusedName(), QStringLiteral("optSpeedUp(2)"));
+    QCOMPARE(window.view->Form().Fields().currentSpeedMode, 2);
+
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(FocusedName(), QStringLiteral("TabStrip1"));
+    Press(Qt::Key_Right);
+    Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("chkMiscTweak(0)"));
+    Press(Qt::Key_Space);  // checked
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("chkMiscTweak(2)"));
+    Press(Qt::Key_Space);  // unchecked
+    for (int i = 0; i < 5; ++i) Press(Qt::Key_Tab);  // past the disabled slider
+    QCOMPARE(FocusedName(), QStringLiteral("optMiscTweak(0)"));
+    Press(Qt::Key_Down);
+    QCOMPARE(FocusedName(), QStringLiteral("optMiscTweak(1)"));
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    Press(Qt::Key_Tab, Qt::ShiftModifier);  // past cmdBackup to the slider
+    QCOMPARE(FocusedName(), QStringLiteral("sldMiscTweak"));
+    Press(Qt::Key_PageUp);
+    Press(Qt::Key_PageUp);
+    QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("10 ms"));
+    Press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(FocusedName(), QStringLiteral("cmdOptimized"));
+    Press(Qt::Key_Return);
+
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QCOMPARE(ReadBytes(window.userJs), ReadBytes(zephrix::test::DataFile("expected/slow_two_changed_10.js")));
+}
+
+void QtViewTest::focusIsAlwaysShown_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"TabStrip1", "optSpeedUp(0)", "cmdSpeedUp(0)", "cmdSpeedUp(2)", "chkMiscTweak(0)",
+                             "cmdOptimized", "sldMiscTweak", "optMiscTweak(1)", "cmdAbout", "cmdBackup"}) {
+        QTest::newRow(name) << QString::fromLatin1(name);
+    }
+}
+
+// The control with the focus looks different from the same control without
+// it, also when the focus came from the program rather than a key.
+void QtViewTest::focusIsAlwaysShown() {
+    QFETCH(QString, name);
+    Window window(true, true, kMediumAutomatic250);
+    ShowWindowActive(window);
+    QWidget* widget = window.view->findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    if (widget->parentWidget()->objectName() == "picMenu(1)") window.Find<QTabBar>("TabStrip1")->setCurrentIndex(1);
+    QVERIFY(widget->isVisible());
+    QWidget* other = window.Find(name == "cmdAbout" ? "cmdOptimized" : "cmdAbout");
+
+    other->setFocus(Qt::MouseFocusReason);
+    const QImage without = widget->grab().toImage();
+    widget->setFocus(Qt::OtherFocusReason);
+    QVERIFY(widget->hasFocus());
+    const QImage with = widget->grab().toImage();
+    QVERIFY2(with != without, "no focus mark");
+}
+
+void QtViewTest::accessibleNamesAndRoles_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("accessibleName");
+    QTest::addColumn<QString>("description");
+    const auto row = [](const char* name, QAccessible::Role role, const QString& accessibleName,
+                        const QString& description = {}) {
+        QTest::newRow(name) << QString::fromLatin1(name) << int(role) << accessibleName << description;
+    };
+    using A = QAccessible;
+    row("TabStrip1", A::PageTabList, "SpeedUp Your Didezuv");  // the selected tab
+    const char* speeds[] = {"Fast", "Medium", "Slow"};
+    for (int i = 0; i < 3; ++i) {
+        const QString option = QStringLiteral("optSpeedUp(%1)").arg(i);
+        QTest::newRow(qPrintable(option)) << option << int(A::RadioButton) << QString() << QString();
+        const QString button = QStringLiteral("cmdSpeedUp(%1)").arg(i);
+        QTest::newRow(qPrintable(button)) << button << int(A::Button) << QString::fromLatin1(speeds[i])
+                                          << QStringLiteral("=optSpeedUp(%1)").arg(i);
+    }
+    for (int k = 0; k < 6; ++k) {
+        const QString box = QStringLiteral("chkMiscTweak(%1)").arg(k);
+        QTest::newRow(qPrintable(box)) << box << int(A::CheckBox) << QString() << QString();
+    }
+    row("optMiscTweak(0)", A::RadioButton, {});
+    row("optMiscTweak(1)", A::RadioButton, {});
+    row("sldMiscTweak", A::Slider, "Menu speed");
+    row("cmdOptimized", A::Button, "Optimize >>");
+    row("cmdBackup", A::Button, "Backup Original Didezuv Settings (Recommended)");
+    row("cmdRestore", A::Button, "Restore to Original Didezuv Settings");
+    row("cmdAbout", A::Button, "About Didezuv Zephrix");
+    row("Form1", A::Window, "Didezuv Zephrix - SpeedUp Your Didezuv Easily. Compatible with Didezuv v1.xx,v2.xx, and "
+                            "v3.xx");
+    for (const char* image : {"Image1", "Image2", "imgDidezuv"}) row(image, A::Graphic, {});
+}
+
+// Every control a screen reader reaches has a name and the right role. An
+// empty expected name means: the control's own caption.
+void QtViewTest::accessibleNamesAndRoles() {
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, accessibleName);
+    QFETCH(QString, description);
+    Window window(true, true, kMediumAutomatic250);
+    QWidget* widget = name == "Form1" ? window.view.get() : window.view->findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(face != nullptr);
+    QCOMPARE(int(face->role()), role);
+    const QString spoken = face->text(QAccessible::Name);
+    if (role == QAccessible::Graphic) {
+        // Decoration only: nothing to read.
+        QVERIFY2(spoken.isEmpty(), qPrintable(spoken));
+        return;
+    }
+    QCOMPARE(spoken, accessibleName.isEmpty() ? Caption(widget) : accessibleName);
+    QVERIFY(!spoken.isEmpty());
+    if (description.startsWith(u'=')) {
+        QCOMPARE(face->text(QAccessible::Description), Caption(window.view->findChild<QWidget*>(description.mid(1))));
+    }
+    // Each control reports the rectangle it really takes, wrapped captions included.
+    if (widget->parentWidget() != nullptr && widget->parentWidget()->objectName() == "picMenu(1)") {
+        window.Find<QTabBar>("TabStrip1")->setCurrentIndex(1);
+    }
+    if (!widget->isWindow()) QCOMPARE(face->rect(), QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+
+    if (name == "TabStrip1") {
+        QCOMPARE(face->childCount(), 2);
+        QCOMPARE(face->child(0)->text(QAccessible::Name), QStringLiteral("SpeedUp Your Didezuv"));
+        QCOMPARE(face->child(1)->text(QAccessible::Name), QStringLiteral("Miscellaneous Didezuv Tweaks"));
+    }
+    if (name == "sldMiscTweak") {
+        // The value reads as the label beside the slider shows it.
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("250 ms"));
+        QAccessibleValueInterface* value = face->valueInterface();
+        QVERIFY(value != nullptr);
+        QCOMPARE(value->currentValue().toInt(), 250);
+        QCOMPARE(value->maximumValue().toInt(), 1200);
+        auto* slider = window.Find<QSlider>("sldMiscTweak");
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        QCOMPARE(face->text(QAccessible::Value), window.Find<QLabel>("Label2")->text());
+        QCOMPARE(face->text(QAccessible::Value), QStringLiteral("251 ms"));
+    }
+}
+
+namespace {
+
+double Luminance(const QColor& colour) {
+    const auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette DarkPalette() {
+    QPalette dark;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        dark.setColor(group, QPalette::Window, QColor(32, 32, 32));
+        dark.setColor(group, QPalette::WindowText, QColor(230, 230, 230));
+        dark.setColor(group, QPalette::Base, QColor(20, 20, 20));
+        dark.setColor(group, QPalette::Text, QColor(230, 230, 230));
+        dark.setColor(group, QPalette::Button, QColor(45, 45, 45));
+        dark.setColor(group, QPalette::ButtonText, QColor(230, 230, 230));
+    }
+    return dark;
+}
+
+// The ground a control's text lies on: its own where it paints one, else that
+// of the nearest container that fills its background.
+QColor GroundOf(QWidget* widget) {
+    if (qobject_cast<QPushButton*>(widget) != nullptr) return widget->palette().color(QPalette::Button);
+    for (QWidget* at = widget->parentWidget(); at != nullptr; at = at->parentWidget()) {
+        if (at->autoFillBackground() || at->isWindow()) return at->palette().color(at->backgroundRole());
+    }
+    return widget->palette().color(widget->backgroundRole());
+}
+
+}  // namespace
+
+void QtViewTest::labelsReadableUnderDarkAndLightPalettes_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("dark desktop") << true;
+    QTest::newRow("light desktop") << false;
+}
+
+// WCAG AA: every caption's text against its ground at least 4.5:1, whatever
+// the desktop's palette.
+void QtViewTest::labelsReadableUnderDarkAndLightPalettes() {
+    QFETCH(bool, dark);
+    const QPalette desktop = QApplication::palette();
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{desktop};
+    QApplication::setPalette(dark ? DarkPalette() : QApplication::style()->standardPalette());
+
+    // Automatic menus saved, so that the delay labels are enabled too.
+    Window window(true, true, kMediumAutomatic250);
+    int checked = 0;
+    for (QWidget* widget : window.view->findChildren<QWidget*>()) {
+        if (Caption(widget).isEmpty() && qobject_cast<QTabBar*>(widget) == nullptr) continue;
+        QVERIFY2(widget->isEnabled(), qPrintable(widget->objectName()));
+        const QColor text = widget->palette().color(widget->foregroundRole());
+        const QColor ground = GroundOf(widget);
+        const double ratio = Contrast(text, ground);
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2 on %3 is %4:1")
+                                              .arg(widget->objectName(), text.name(), ground.name())
+                                              .arg(ratio, 0, 'f', 2)));
+        ++checked;
+    }
+    QVERIFY(checked > 20);
+    // The window is drawn with its own light ground: the dark red labels keep it.
+    QVERIFY(Luminance(window.view->palette().color(QPalette::Window)) > 0.5);
 }
 
 int main(int argc, char** argv) {

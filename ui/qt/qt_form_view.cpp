@@ -118,6 +118,14 @@ QtFormView::QtFormView(QWidget* parent) : QWidget(parent), form_(std::make_uniqu
                    Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel);
     setFont(DialogFont(false));
+    // The window keeps its own light look under any desktop theme (see
+    // WindowStyle); its controls take the same style and, from the window,
+    // the palette.
+    InstallAccessibleInterfaces();
+    style_ = new WindowStyle;
+    style_->setParent(this);
+    setStyle(style_);
+    setPalette(style_->standardPalette());
     banner_ = LoadPicture(PictureName(Picture::Banner));
 
     BuildControls();
@@ -150,13 +158,13 @@ void QtFormView::BuildControls() {
         QWidget* widget = nullptr;
         switch (row.kind) {
             case ControlKind::CommandButton: {
-                auto* button = new QPushButton(caption, container);
+                auto* button = new CommandButton(caption, container);
                 button->setAutoDefault(false);
                 widget = button;
                 break;
             }
             case ControlKind::GraphicalButton: {
-                auto* button = new QPushButton(container);
+                auto* button = new CommandButton(container);
                 button->setAutoDefault(false);
                 // QIcon takes the double-size variant beside the picture by itself.
                 button->setIcon(QIcon(PicturePath(PictureName(row.picture))));
@@ -216,7 +224,7 @@ void QtFormView::BuildControls() {
                 break;
             }
             case ControlKind::Slider: {
-                auto* slider = new QSlider(Qt::Horizontal, container);
+                auto* slider = new DelaySlider(container);
                 slider->setRange(kDelaySlider.minimum, kDelaySlider.maximum);
                 slider->setValue(kDelaySlider.value);
                 slider->setSingleStep(kDelaySlider.smallStep);
@@ -228,6 +236,16 @@ void QtFormView::BuildControls() {
             }
         }
         widget->setObjectName(ToQt(ControlName(row.control, row.index)));
+        widget->setStyle(style_);
+        if (const std::string_view name = AccessibleName(row.control, row.index); !name.empty()) {
+            widget->setAccessibleName(ToQt(name));
+        }
+        if (row.kind == ControlKind::GraphicalButton) {
+            // Described by the caption of the option below it.
+            if (const ControlLayout* option = FindLayout(Control::optSpeedUp, row.index)) {
+                widget->setAccessibleDescription(ToQt(option->caption));
+            }
+        }
         widget->setGeometry(Pixels(row));
         if (row.tabOrder == kNoTabStop || row.kind == ControlKind::Label || row.kind == ControlKind::Frame ||
             row.kind == ControlKind::Panel) {

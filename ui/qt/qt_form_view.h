@@ -20,6 +20,8 @@
 
 namespace zephrix::ui::qt {
 
+class WindowStyle;
+
 class QtFormView : public QWidget, public FormView {
 public:
     // Creates the window object: Form1's Initialize runs, then the controls
@@ -81,6 +83,7 @@ private:
     template <typename Widget>
     Widget* As(Control control, int index) const;
 
+    WindowStyle* style_ = nullptr;  // owned by the window
     std::unique_ptr<Form1> form_;
     std::map<std::pair<Control, int>, QWidget*> controls_;
     QPixmap banner_;

@@ -1,7 +1,12 @@
 #include "ui/qt/widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionTabWidgetFrame>
@@ -11,6 +16,125 @@ namespace zephrix::ui::qt {
 
 namespace {
 constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+
+// Draws `option` as if the focus had come by keyboard: the style then draws
+// its focus mark on the control that has the focus.
+template <typename Option, typename Draw>
+void WithFocusShown(const Option* option, Draw draw) {
+    if (option == nullptr || !(option->state & QStyle::State_HasFocus)) {
+        draw(option);
+        return;
+    }
+    auto* shown = const_cast<Option*>(option);
+    const QStyle::State saved = shown->state;
+    shown->state |= QStyle::State_KeyboardFocusChange;
+    draw(option);
+    shown->state = saved;
+}
+}  // namespace
+
+WindowStyle::WindowStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void WindowStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                const QWidget* widget) const {
+    WithFocusShown(option, [&](const QStyleOption* o) { QProxyStyle::drawPrimitive(element, o, painter, widget); });
+}
+
+void WindowStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const {
+    WithFocusShown(option, [&](const QStyleOption* o) { QProxyStyle::drawControl(element, o, painter, widget); });
+}
+
+void WindowStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                                     const QWidget* widget) const {
+    WithFocusShown(option,
+                   [&](const QStyleOptionComplex* o) { QProxyStyle::drawComplexControl(control, o, painter, widget); });
+}
+
+int WindowStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const {
+    // Tabs as narrow as the classic tab strip's: the caption and a small margin.
+    if (metric == PM_TabBarTabHSpace && dynamic_cast<const TabStripBar*>(widget) != nullptr) return 12;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+void CommandButton::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            click();
+            return;
+        }
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+QRect WindowStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
+    // The option buttons and check boxes answer a click anywhere on them,
+    // wrapped lines included; so that is the rectangle they report.
+    if ((element == SE_RadioButtonClickRect && dynamic_cast<const WrappingRadioButton*>(widget) != nullptr) ||
+        (element == SE_CheckBoxClickRect && dynamic_cast<const TwoClickCheckBox*>(widget) != nullptr)) {
+        return widget->rect();
+    }
+    return QProxyStyle::subElementRect(element, option, widget);
+}
+
+WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void WrappingRadioButton::checkStateSet() {
+    QRadioButton::checkStateSet();
+    // Selecting one button clears the others of the group through this same
+    // call, so the Tab stop always sits on the selected button.
+    setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QString DelaySlider::ValueText(int value) { return QStringLiteral("%1 ms").arg(value); }
+
+namespace {
+
+class DelaySliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit DelaySliderAccessible(DelaySlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Value) return DelaySlider::ValueText(Slider()->value());
+        return QAccessibleWidget::text(which);
+    }
+    QVariant currentValue() const override { return Slider()->value(); }
+    void setCurrentValue(const QVariant& value) override { Slider()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return Slider()->maximum(); }
+    QVariant minimumValue() const override { return Slider()->minimum(); }
+    QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+
+private:
+    QSlider* Slider() const { return static_cast<QSlider*>(widget()); }
+};
+
+QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) {
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr) return nullptr;
+    if (auto* slider = dynamic_cast<DelaySlider*>(widget)) return new DelaySliderAccessible(slider);
+    // Pictures that only decorate: a graphic with no name.
+    if (dynamic_cast<ImageBox*>(widget) != nullptr) return new QAccessibleWidget(widget, QAccessible::Graphic);
+    // A plain top-level widget is the window: a frame read with its title.
+    if (widget->isWindow() && className == QLatin1String("QWidget")) {
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibleInterfaces() {
+    static const bool installed = [] {
+        QAccessible::installFactory(MakeAccessible);
+        return true;
+    }();
+    (void)installed;
 }
 
 void WrappingRadioButton::paintEvent(QPaintEvent* /*event*/) {
@@ -65,22 +189,7 @@ void TabStripBar::paintEvent(QPaintEvent* event) {
     QTabBar::paintEvent(event);
 }
 
-namespace {
-// Tabs as narrow as the classic tab strip's: the caption and a small margin.
-class TabStripStyle : public QProxyStyle {
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
-        if (metric == PM_TabBarTabHSpace) return 12;
-        return QProxyStyle::pixelMetric(metric, option, widget);
-    }
-};
-}  // namespace
-
-TabStripBar::TabStripBar(QWidget* parent) : QTabBar(parent) {
-    auto* style = new TabStripStyle;
-    style->setParent(this);
-    setStyle(style);
-}
+TabStripBar::TabStripBar(QWidget* parent) : QTabBar(parent) {}
 
 ImageBox::ImageBox(const QPixmap& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -7,23 +7,70 @@
 
 #include <QCheckBox>
 #include <QPixmap>
+#include <QProxyStyle>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTabBar>
 #include <QWidget>
 
 namespace zephrix::ui::qt {
 
+// The window's own look, whatever the desktop's style and colours are: the
+// Fusion style with its light palette, so the dark red labels and the
+// pictures always lie on the light ground they were made for. The control
+// with the keyboard focus always shows it, also before the first key press.
+class WindowStyle : public QProxyStyle {
+public:
+    WindowStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+                    const QWidget* widget = nullptr) const override;
+    QRect subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const override;
+};
+
+// A command button that Return presses as well as Space, as the focused
+// button of a classic desktop window is pressed.
+class CommandButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
 // An option button whose caption wraps onto further lines inside the
 // control; the indicator sits at the left, centred on the control's height.
-// A click anywhere on the control selects it.
+// A click anywhere on the control selects it. Of its group only the selected
+// button is a Tab stop, so Tab enters a group on its selected option (the
+// arrow keys move among the others), however the selection was made.
 class WrappingRadioButton : public QRadioButton {
 public:
-    using QRadioButton::QRadioButton;
+    explicit WrappingRadioButton(const QString& text, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
+    void checkStateSet() override;
 };
+
+// The menu-delay slider: to assistive technology it reports its value as the
+// label beside it shows it ("250 ms").
+class DelaySlider : public QSlider {
+public:
+    explicit DelaySlider(QWidget* parent = nullptr) : QSlider(Qt::Horizontal, parent) {}
+    static QString ValueText(int value);
+};
+
+// Registers the accessible interfaces of the window's own control kinds
+// (the delay slider, the decorative images). Safe to call more than once.
+void InstallAccessibleInterfaces();
 
 // A check box with three states (Qt::PartiallyChecked is the grayed state)
 // of which a user's click reaches only two: checked becomes unchecked, any
