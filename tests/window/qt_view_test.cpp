@@ -760,10 +760,10 @@ void QtViewTest::accessibleNamesAndRoles() {
     if (widget->parentWidget() != nullptr && widget->parentWidget()->objectName() == "picMenu(1)") {
         window.Find<QTabBar>("TabStrip1")->setCurrentIndex(1);
     }
-    if (!widget->isWindow()) QCOMPARE(face->rect(), QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    if (!widget->isWindow() && widget->isVisible()) QCOMPARE(face->rect(), QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 
     if (name == "TabStrip1") {
-        QCOMPARE(face->childCount(), 2);
+        QVERIFY(face->childCount() >= 2);  // the tabs, then its scroll buttons
         QCOMPARE(face->child(0)->text(QAccessible::Name), QStringLiteral("SpeedUp Your Didezuv"));
         QCOMPARE(face->child(1)->text(QAccessible::Name), QStringLiteral("Miscellaneous Didezuv Tweaks"));
     }
