@@ -251,7 +251,7 @@ TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
         EXPECT_FALSE(run.Enabled(Control::Label2));
         EXPECT_FALSE(run.Enabled(Control::sldMiscTweak));
         EXPECT_TRUE(run.Visible(Control::picMenu, 0));
-        EXPECT_TRUE(run.Visible(Control::picMenu, 1));
+        EXPECT_FALSE(run.Visible(Control::picMenu, 1)) << "the covered page is hidden";
         EXPECT_FALSE(run.Visible(Control::cmdBackup)) << "no preference file to back up yet";
         EXPECT_FALSE(run.Visible(Control::cmdRestore));
 
@@ -323,30 +323,109 @@ TEST(WindowTest, OptimizeWritesTheChoicesAndTheNextStartShowsThem) {
 }
 
 // The Tab key follows the layout's tab order over the controls that can take
-// the focus: visible, enabled, and of an option group only the selected one.
+// the focus: on the page that shows, visible, enabled, and of an option
+// group only the selected one, also when Load selected it from code.
 TEST(WindowTest, TheTabKeyFollowsTheTabOrder) {
     AppdataTree tree;
-    tree.MakeProfile();
+    test::WriteBytes(tree.MakeProfile(),
+                     "user_pref(\"didezuv.zephrix.misctweak\", 0:1:1:0:1:1:00250);\r\n"
+                     "user_pref(\"didezuv.zephrix.speedmode\", 1);");
     RunningProgram run(InstallProgram(tree));
     ASSERT_NE(run.Window(), nullptr);
     struct Stop {
         Control control;
         int index;
     };
-    const Stop order[] = {
-        {Control::TabStrip1, 0},    {Control::optSpeedUp, 0},   {Control::cmdSpeedUp, 0},   {Control::cmdSpeedUp, 1},
-        {Control::cmdSpeedUp, 2},   {Control::chkMiscTweak, 0}, {Control::chkMiscTweak, 1}, {Control::chkMiscTweak, 2},
-        {Control::chkMiscTweak, 3}, {Control::chkMiscTweak, 4}, {Control::cmdOptimized, 0}, {Control::optMiscTweak, 0},
-        {Control::chkMiscTweak, 5}, {Control::cmdAbout, 0},     {Control::TabStrip1, 0},
+    const Stop speedPage[] = {
+        {Control::TabStrip1, 0},  {Control::optSpeedUp, 1},   {Control::cmdSpeedUp, 0}, {Control::cmdSpeedUp, 1},
+        {Control::cmdSpeedUp, 2}, {Control::cmdOptimized, 0}, {Control::cmdBackup, 0},  {Control::cmdAbout, 0},
+        {Control::TabStrip1, 0},
     };
-    HWND expected = run.Find(order[0].control, order[0].index);
+    const Stop tweaksPage[] = {
+        {Control::TabStrip1, 0},    {Control::chkMiscTweak, 0}, {Control::chkMiscTweak, 1}, {Control::chkMiscTweak, 2},
+        {Control::chkMiscTweak, 3}, {Control::chkMiscTweak, 4}, {Control::cmdOptimized, 0}, {Control::sldMiscTweak, 0},
+        {Control::cmdBackup, 0},    {Control::optMiscTweak, 1}, {Control::chkMiscTweak, 5}, {Control::cmdAbout, 0},
+        {Control::TabStrip1, 0},
+    };
+    HWND expected = run.Find(Control::TabStrip1);
     ASSERT_TRUE(WaitFor([&] { return run.Focus() == expected; })) << "the first control of the tab order has the focus";
-    for (std::size_t i = 1; i < std::size(order); ++i) {
-        ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_TAB, 0);
-        expected = run.Find(order[i].control, order[i].index);
-        EXPECT_TRUE(WaitFor([&] { return run.Focus() == expected; }))
-            << "step " << i << ": " << ui::ControlName(order[i].control, order[i].index);
+    // The focus mark shows from the start.
+    EXPECT_EQ(Ask(expected, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
+    const auto walk = [&run](const Stop* stops, std::size_t count) {
+        for (std::size_t i = 1; i < count; ++i) {
+            ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_TAB, 0);
+            const HWND next = run.Find(stops[i].control, stops[i].index);
+            EXPECT_TRUE(WaitFor([&] { return run.Focus() == next; }))
+                << "step " << i << ": " << ui::ControlName(stops[i].control, stops[i].index);
+        }
+    };
+    walk(speedPage, std::size(speedPage));
+    ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_RIGHT, 0);  // the tweaks page
+    ASSERT_TRUE(WaitFor([&] { return run.Visible(Control::picMenu, 1); }));
+    walk(tweaksPage, std::size(tweaksPage));
+}
+
+// A key pressed and let go on the control that has the focus, then a wait
+// until `done` holds (the keys are posted: the program handles them later).
+bool PressKey(const RunningProgram& run, WPARAM key, const std::function<bool()>& done) {
+    const HWND focus = run.Focus();
+    if (focus == nullptr) return false;
+    ::PostMessageW(focus, WM_KEYDOWN, key, 1);
+    ::PostMessageW(focus, WM_KEYUP, key, 1 | (1u << 30) | (1u << 31));
+    return WaitFor(done);
+}
+
+// Tab until `control` has the focus; false when it never comes.
+bool TabTo(const RunningProgram& run, Control control, int index = 0) {
+    const HWND target = run.Find(control, index);
+    for (int i = 0; i < 30 && run.Focus() != target; ++i) {
+        const HWND before = run.Focus();
+        if (!PressKey(run, VK_TAB, [&] { return run.Focus() != before; })) return false;
     }
+    return run.Focus() == target;
+}
+
+// From start, by keyboard alone: Slow, two boxes changed, automatic menus
+// after 10 ms, Optimize, the message confirmed with Return.
+TEST(WindowTest, AKeyboardOnlyRoadToOptimize) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    RunningProgram run(InstallProgram(tree));
+    ASSERT_NE(run.Window(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return run.Focus() == run.Find(Control::TabStrip1); }));
+
+    ASSERT_TRUE(TabTo(run, Control::optSpeedUp, 0));
+    ASSERT_TRUE(PressKey(run, VK_RIGHT, [&] { return run.Checked(Control::optSpeedUp, 1); }));
+    ASSERT_TRUE(PressKey(run, VK_RIGHT, [&] { return run.Checked(Control::optSpeedUp, 2); }));
+    EXPECT_FALSE(run.Checked(Control::optSpeedUp, 0));
+    EXPECT_FALSE(run.Checked(Control::optSpeedUp, 1));
+
+    ASSERT_TRUE(TabTo(run, Control::TabStrip1));
+    ASSERT_TRUE(PressKey(run, VK_RIGHT, [&] { return run.Visible(Control::picMenu, 1); }));
+    EXPECT_FALSE(run.Visible(Control::picMenu, 0));
+    ASSERT_TRUE(TabTo(run, Control::chkMiscTweak, 0));
+    ASSERT_TRUE(PressKey(run, VK_SPACE, [&] { return run.Checked(Control::chkMiscTweak, 0); }));
+    ASSERT_TRUE(TabTo(run, Control::chkMiscTweak, 2));
+    ASSERT_TRUE(PressKey(run, VK_SPACE, [&] { return !run.Checked(Control::chkMiscTweak, 2); }));
+
+    ASSERT_TRUE(TabTo(run, Control::optMiscTweak, 0));
+    ASSERT_TRUE(PressKey(run, VK_DOWN, [&] { return run.Checked(Control::optMiscTweak, 1); }));
+    ASSERT_TRUE(TabTo(run, Control::sldMiscTweak));
+    ASSERT_TRUE(PressKey(run, VK_NEXT, [&] { return TextOf(run.Find(Control::Label2)) == L"5 ms"; }));
+    ASSERT_TRUE(PressKey(run, VK_NEXT, [&] { return TextOf(run.Find(Control::Label2)) == L"10 ms"; }));
+
+    ASSERT_TRUE(TabTo(run, Control::cmdOptimized));
+    ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_RETURN, 1);
+    const MessageBoxSeen done = run.WaitForMessageBox();
+    ASSERT_NE(done.box, nullptr) << "no message after Optimize";
+    EXPECT_EQ(done.text, L"Your didezuv has been optimized successfuly");
+    ASSERT_TRUE(WaitFor([&] { return run.Focus() != nullptr && ::IsChild(done.box, run.Focus()); }));
+    ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_RETURN, 1);
+    ::PostMessageW(run.Focus(), WM_KEYUP, VK_RETURN, 1 | (1u << 30) | (1u << 31));
+    ASSERT_TRUE(WaitFor([&] { return !::IsWindow(done.box); })) << "Return did not close the message";
+
+    EXPECT_EQ(test::ReadBytes(userJs), test::ReadBytes(test::DataFile("expected/slow_two_changed_10.js")));
+    EXPECT_EQ(run.Close(), 0u);
 }
 
 TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "ui/win32/control_ids.h"
@@ -46,7 +47,7 @@ Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance) {}
 
 Win32FormView::~Win32FormView() {
     if (window_ != nullptr) ::DestroyWindow(window_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(faceBrush_),
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(delayFont_), static_cast<HGDIOBJ>(faceBrush_),
                            static_cast<HGDIOBJ>(banner_), static_cast<HGDIOBJ>(fast_), static_cast<HGDIOBJ>(medium_),
                            static_cast<HGDIOBJ>(slow_)}) {
         if (object != nullptr) ::DeleteObject(object);
@@ -139,6 +140,7 @@ bool Win32FormView::Create() {
         }
         ::SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
     }
+    FitDelayLabelFont();
     if (const HWND slider = Find(Control::sldMiscTweak, 0)) {
         ::SendMessageW(slider, TBM_SETRANGEMIN, FALSE, kDelaySlider.minimum);
         ::SendMessageW(slider, TBM_SETRANGEMAX, FALSE, kDelaySlider.maximum);
@@ -151,7 +153,10 @@ bool Win32FormView::Create() {
 }
 
 bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int left, int top) {
-    const std::wstring caption = Wide(std::string(row.caption));
+    // Screen readers read a control's window text: a control without a
+    // caption of its own (a picture button, the slider) carries its name there.
+    const std::string_view name = row.caption.empty() ? AccessibleName(row.control, row.index) : row.caption;
+    const std::wstring caption = Wide(std::string(name));
     const wchar_t* className = L"BUTTON";
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
     DWORD extended = 0;
@@ -181,6 +186,19 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
     }
     if (row.visible) style |= WS_VISIBLE;
     if (!row.enabled) style |= WS_DISABLED;
+    // The controls that take the focus are Tab stops; of an option group
+    // only the selected button.
+    switch (row.kind) {
+        case ControlKind::CommandButton:
+        case ControlKind::GraphicalButton:
+        case ControlKind::CheckBox:
+        case ControlKind::TabStrip:
+        case ControlKind::Slider: style |= WS_TABSTOP; break;
+        case ControlKind::OptionButton:
+            if (row.selected) style |= WS_TABSTOP;
+            break;
+        default: break;
+    }
 
     const int id = ControlId(row.control, row.index);
     const HWND control =
@@ -195,6 +213,49 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
     return true;
 }
 
+void Win32FormView::FitDelayLabelFont() {
+    // Label2 shows any delay of the slider ("1200 ms") on one line in its
+    // narrow place; where the dialog font is too wide for that, it takes a
+    // smaller size of the same font.
+    const HWND label = Find(Control::Label2, 0);
+    if (label == nullptr) return;
+    RECT client{};
+    ::GetClientRect(label, &client);
+    LOGFONTW face{};
+    if (::GetObjectW(dialogFont_, sizeof face, &face) == 0) return;
+    const HDC dc = ::GetDC(label);
+    const auto width = [dc](HFONT font, const std::wstring& text) {
+        const HGDIOBJ old = ::SelectObject(dc, font);
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        ::SelectObject(dc, old);
+        return size.cx;
+    };
+    const auto widestDelayText = [&width](HFONT font) {
+        wchar_t widest = L'0';
+        for (wchar_t digit = L'1'; digit <= L'9'; ++digit) {
+            if (width(font, std::wstring(1, digit)) > width(font, std::wstring(1, widest))) widest = digit;
+        }
+        return std::wstring(std::to_wstring(kDelaySlider.maximum).size(), widest) + L" ms";
+    };
+    const int sign = face.lfHeight < 0 ? -1 : 1;
+    for (int height = std::abs(face.lfHeight); height >= 6; --height) {
+        LOGFONTW smaller = face;
+        smaller.lfHeight = sign * height;
+        const HFONT font = height == std::abs(face.lfHeight) ? dialogFont_ : ::CreateFontIndirectW(&smaller);
+        if (font == nullptr) break;
+        if (width(font, widestDelayText(font)) <= client.right - client.left) {
+            if (font != dialogFont_) {
+                delayFont_ = font;
+                ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+            }
+            break;
+        }
+        if (font != dialogFont_) ::DeleteObject(font);
+    }
+    ::ReleaseDC(label, dc);
+}
+
 void Win32FormView::ShowCentred(int showCommand) {
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
@@ -204,6 +265,8 @@ void Win32FormView::ShowCentred(int showCommand) {
     const int height = frame.bottom - frame.top;
     ::SetWindowPos(window_, nullptr, work.left + (work.right - work.left - width) / 2,
                    work.top + (work.bottom - work.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    // Focus marks show from the start, not only after the first key press.
+    ::SendMessageW(window_, WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
     ::ShowWindow(window_, showCommand);
     ::UpdateWindow(window_);
     MoveFocus(false);
@@ -469,7 +532,7 @@ bool Win32FormView::TakesFocus(const Made& made) const {
         case ControlKind::Slider: break;
         // Of an option group only the selected button is a tab stop.
         case ControlKind::OptionButton:
-            if (::SendMessageW(made.window, BM_GETCHECK, 0, 0) != BST_CHECKED) return false;
+            if ((::GetWindowLongW(made.window, GWL_STYLE) & WS_TABSTOP) == 0) return false;
             break;
         default: return false;
     }
@@ -546,6 +609,9 @@ void Win32FormView::SelectOption(Control control, int index) {
     if (Find(control, index) == nullptr) return;
     for (int i = 0; const HWND option = Find(control, i); ++i) {
         ::SendMessageW(option, BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+        // The group's Tab stop moves with the selection.
+        const LONG style = ::GetWindowLongW(option, GWL_STYLE);
+        ::SetWindowLongW(option, GWL_STYLE, i == index ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP));
     }
 }
 

@@ -41,6 +41,8 @@ public:
     int Run();
 
     HWND Window() const { return window_; }
+    // The native window of a control; null for an unknown one.
+    HWND ControlWindow(Control control, int index = 0) const { return Find(control, index); }
 
     // FormView
     CheckState GetCheckState(Control control, int index) override;
@@ -78,6 +80,7 @@ private:
     void PaintImages(HDC dc);
 
     bool CreateControl(const ControlLayout& row, HWND parent, int left, int top);
+    void FitDelayLabelFont();
     HWND Find(Control control, int index) const;
     const Made* FindById(int id) const;
     HBITMAP PictureBitmap(Picture picture) const;
@@ -98,6 +101,7 @@ private:
     std::map<int, std::pair<Control, int>> byId_;
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
+    HFONT delayFont_ = nullptr;  // Label2's, where the dialog font is too wide
     HBRUSH faceBrush_ = nullptr;
     HBITMAP banner_ = nullptr;
     HBITMAP fast_ = nullptr;
