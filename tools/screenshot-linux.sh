@@ -4,6 +4,8 @@
 #   docs/screenshots/speed-page.png     the window as it opens
 #   docs/screenshots/tweaks-page.png    after a click on the second tab
 #   docs/screenshots/after-optimize.png after a click on "Optimize >>"
+#   docs/screenshots/dark-desktop.png   "Optimize >>" on a desktop with a dark colour scheme
+#   docs/screenshots/scale-2.png        as it opens at twice the size (QT_SCALE_FACTOR=2)
 # Installs what it needs first. Usage: bash tools/screenshot-linux.sh [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,16 +36,24 @@ printf 'user_pref("didezuv.zephrix.misctweak", 0:1:1:1:0:1:00250);\r\nuser_pref(
 # A free display number.
 display=99
 while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 export DISPLAY=":$display"
 for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
 
-APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work" "$build/ui/qt/VozivurOzurora" >/dev/null 2>&1 &
-pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Didezuv Zephrix - SpeedUp" | head -n 1)
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+start() {  # starts the window with the environment given; sets window, X, Y, WIDTH, HEIGHT
+  env APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work" "$@" "$build/ui/qt/VozivurOzurora" >/dev/null 2>&1 &
+  pids+=($!)
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name "^Didezuv Zephrix - SpeedUp" | head -n 1)
+  sleep 1
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+stop() {  # ends the window started last
+  kill "${pids[-1]}" 2>/dev/null || true
+  wait "${pids[-1]}" 2>/dev/null || true
+  sleep 0.5
+}
+start
 
 shoot() {  # the window's rectangle of the whole screen, so that message boxes over it show too
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out/$1"
@@ -60,3 +70,33 @@ shoot tweaks-page.png
 click 40 124   # back to the first tab
 click 576 312  # "Optimize >>"
 shoot after-optimize.png
+
+# A desktop with a dark colour scheme (the generic desktop theme reads it from
+# kdeglobals): the window keeps its own light colours, the message box over it
+# takes the desktop's.
+stop
+mkdir -p "$work/config"
+cat >"$work/config/kdeglobals" <<'COLOURS'
+[Colors:Window]
+BackgroundNormal=35,38,41
+ForegroundNormal=239,240,241
+[Colors:View]
+BackgroundNormal=27,30,32
+ForegroundNormal=239,240,241
+[Colors:Button]
+BackgroundNormal=49,54,59
+ForegroundNormal=239,240,241
+[Colors:Selection]
+BackgroundNormal=61,174,233
+ForegroundNormal=252,252,252
+COLOURS
+start XDG_CONFIG_HOME="$work/config" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true \
+  QT_QPA_PLATFORMTHEME=kde
+click 576 312  # "Optimize >>"
+shoot dark-desktop.png
+
+# A high-density screen: everything at twice the size, pictures from their
+# double-size variants.
+stop
+start QT_SCALE_FACTOR=2
+shoot scale-2.png
