@@ -779,6 +779,12 @@ void QtViewTest::accessibleNamesAndRoles() {
         QTest::keyClick(slider, Qt::Key_Right);
         QCOMPARE(face->text(QAccessible::Value), window.Find<QLabel>("Label2")->text());
         QCOMPARE(face->text(QAccessible::Value), QStringLiteral("251 ms"));
+        // Labelled by the frame it lies in.
+        QStringList labels;
+        for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+            labels << label->text(QAccessible::Name);
+        }
+        QCOMPARE(labels, QStringList{QStringLiteral("Menu speed")});
     }
 }
 

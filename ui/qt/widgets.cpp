@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAccessibleWidget>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QProxyStyle>
@@ -109,6 +110,21 @@ public:
     QVariant maximumValue() const override { return Slider()->maximum(); }
     QVariant minimumValue() const override { return Slider()->minimum(); }
     QVariant minimumStepSize() const override { return Slider()->singleStep(); }
+
+    // Labelled by the frame it lies in ("Menu speed"), though the frame does
+    // not contain it.
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        if (!(match & QAccessible::Label) || widget()->parentWidget() == nullptr) return found;
+        for (QGroupBox* frame : widget()->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+            if (!frame->geometry().contains(widget()->geometry())) continue;
+            if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(frame)) {
+                found.append({label, QAccessible::Label});
+            }
+        }
+        return found;
+    }
 
 private:
     QSlider* Slider() const { return static_cast<QSlider*>(widget()); }
