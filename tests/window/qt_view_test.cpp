@@ -119,6 +119,7 @@ private slots:
     void messageBoxStyles();
     void tabWalksOnlyWhatShowsAndEntersGroupsOnTheSelection();
     void keyboardRoadFromStartToOptimize();
+    void optionsArePressedThroughAssistiveTechnology();
     void focusIsAlwaysShown_data();
     void focusIsAlwaysShown();
     void accessibleNamesAndRoles_data();
@@ -669,6 +670,19 @@ void QtViewTest::keyboardRoadFromStartToOptimize() {
     QCOMPARE(ReadBytes(window.userJs), ReadBytes(zephrix::test::DataFile("expected/slow_two_changed_10.js")));
 }
 
+// An option chosen through assistive technology is a user's choice: it
+// reaches Form1 as a click does.
+void QtViewTest::optionsArePressedThroughAssistiveTechnology() {
+    Window window(false);
+    QAccessibleInterface* slow = QAccessible::queryAccessibleInterface(window.Find("optSpeedUp(2)"));
+    QVERIFY(slow->actionInterface() != nullptr);
+    QVERIFY(slow->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    slow->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(window.view->Form().Fields().currentSpeedMode, 2);
+    QVERIFY(slow->state().checked);
+    QVERIFY(!QAccessible::queryAccessibleInterface(window.Find("optSpeedUp(0)"))->state().checked);
+}
+
 void QtViewTest::focusIsAlwaysShown_data() {
     QTest::addColumn<QString>("name");
     for (const char* name : {"TabStrip1", "optSpeedUp(0)", "cmdSpeedUp(0)", "cmdSpeedUp(2)", "chkMiscTweak(0)",
@@ -785,6 +799,18 @@ void QtViewTest::accessibleNamesAndRoles() {
             labels << label->text(QAccessible::Name);
         }
         QCOMPARE(labels, QStringList{QStringLiteral("Menu speed")});
+    }
+    if (role == QAccessible::RadioButton) {
+        // Each option group reads as labelled by its frame.
+        QStringList labels;
+        for (const auto& [label, relation] : face->relations(QAccessible::Label)) {
+            labels << label->text(QAccessible::Name);
+        }
+        const QString frame = name.startsWith(QStringLiteral("optSpeedUp")) ? QStringLiteral("Select Your Internet Speed mode")
+                                                                           : QStringLiteral("Menu speed");
+        QCOMPARE(labels, QStringList{frame});
+        QVERIFY(face->state().checkable);
+        QCOMPARE(bool(face->state().checked), qobject_cast<QRadioButton*>(widget)->isChecked());
     }
 }
 

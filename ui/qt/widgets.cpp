@@ -78,8 +78,12 @@ QRect WindowStyle::subElementRect(SubElement element, const QStyleOption* option
     return QProxyStyle::subElementRect(element, option, widget);
 }
 
-WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+WrappingRadioButton::WrappingRadioButton(const QString& text, QWidget* parent) : QRadioButton(parent) {
     setFocusPolicy(Qt::ClickFocus);
+    // Set here, not by the base's constructor: a caption change makes the
+    // toolkit look up (and keep) the button's accessible interface, which
+    // must be this class's, not that of a plain option button.
+    setText(text);
 }
 
 void WrappingRadioButton::checkStateSet() {
@@ -92,6 +96,58 @@ void WrappingRadioButton::checkStateSet() {
 QString DelaySlider::ValueText(int value) { return QStringLiteral("%1 ms").arg(value); }
 
 namespace {
+
+// The frames a control lies in, among its siblings: a frame of this window
+// contains no controls, they lie over it, so the toolkit does not see them
+// as labelled by it.
+void AddFramesAsLabels(QWidget* widget, QAccessible::Relation match,
+                       QList<QPair<QAccessibleInterface*, QAccessible::Relation>>& found) {
+    if (!(match & QAccessible::Label) || widget->parentWidget() == nullptr) return;
+    for (QGroupBox* frame : widget->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
+        if (!frame->geometry().contains(widget->geometry())) continue;
+        if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(frame)) {
+            found.append({label, QAccessible::Label});
+        }
+    }
+}
+
+// An option button as assistive technology sees it: checkable, its caption
+// as its name, its whole rectangle, pressed by its press or toggle action,
+// and labelled by the frame of its group.
+class OptionAccessible : public QAccessibleWidget {
+public:
+    explicit OptionAccessible(WrappingRadioButton* option) : QAccessibleWidget(option, QAccessible::RadioButton) {}
+
+    QString text(QAccessible::Text which) const override {
+        if (which == QAccessible::Name && widget()->accessibleName().isEmpty()) return Option()->text();
+        return QAccessibleWidget::text(which);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.checkable = true;
+        state.checked = Option()->isChecked();
+        return state;
+    }
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (widget()->isEnabled()) names << pressAction() << toggleAction();
+        return names;
+    }
+    void doAction(const QString& action) override {
+        if (!widget()->isEnabled()) return;
+        if (action == pressAction() || action == toggleAction()) Option()->click();
+        else QAccessibleWidget::doAction(action);
+    }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        AddFramesAsLabels(widget(), match, found);
+        return found;
+    }
+
+private:
+    QRadioButton* Option() const { return static_cast<QRadioButton*>(widget()); }
+};
 
 class DelaySliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
@@ -116,13 +172,7 @@ public:
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
         QAccessible::Relation match) const override {
         auto found = QAccessibleWidget::relations(match);
-        if (!(match & QAccessible::Label) || widget()->parentWidget() == nullptr) return found;
-        for (QGroupBox* frame : widget()->parentWidget()->findChildren<QGroupBox*>(Qt::FindDirectChildrenOnly)) {
-            if (!frame->geometry().contains(widget()->geometry())) continue;
-            if (QAccessibleInterface* label = QAccessible::queryAccessibleInterface(frame)) {
-                found.append({label, QAccessible::Label});
-            }
-        }
+        AddFramesAsLabels(widget(), match, found);
         return found;
     }
 
@@ -134,6 +184,7 @@ QAccessibleInterface* MakeAccessible(const QString& className, QObject* object) 
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr) return nullptr;
     if (auto* slider = dynamic_cast<DelaySlider*>(widget)) return new DelaySliderAccessible(slider);
+    if (auto* option = dynamic_cast<WrappingRadioButton*>(widget)) return new OptionAccessible(option);
     // Pictures that only decorate: a graphic with no name.
     if (dynamic_cast<ImageBox*>(widget) != nullptr) return new QAccessibleWidget(widget, QAccessible::Graphic);
     // A plain top-level widget is the window: a frame read with its title.
