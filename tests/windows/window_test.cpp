@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -68,6 +69,33 @@ std::wstring TextOf(HWND window) {
     DWORD_PTR copied = 0;
     ::SendMessageTimeoutW(window, WM_GETTEXT, 1024, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
     return text;
+}
+
+// What a window shows on the screen, pixel by pixel.
+std::vector<std::uint32_t> PixelsOf(HWND window) {
+    RECT area{};
+    ::GetWindowRect(window, &area);
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const HDC screen = ::GetDC(nullptr);
+    const HDC memory = ::CreateCompatibleDC(screen);
+    const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    const HGDIOBJ old = ::SelectObject(memory, bitmap);
+    ::BitBlt(memory, 0, 0, width, height, screen, area.left, area.top, SRCCOPY);
+    ::SelectObject(memory, old);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(), &info, DIB_RGB_COLORS);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return pixels;
 }
 
 // A visible top-level window of the process with the class, or null.
@@ -351,12 +379,18 @@ TEST(WindowTest, TheTabKeyFollowsTheTabOrder) {
     ASSERT_TRUE(WaitFor([&] { return run.Focus() == expected; })) << "the first control of the tab order has the focus";
     // The focus mark shows from the start.
     EXPECT_EQ(Ask(expected, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
+    // At each stop the control shows that it has the focus: its look
+    // changes when the focus leaves it.
     const auto walk = [&run](const Stop* stops, std::size_t count) {
         for (std::size_t i = 1; i < count; ++i) {
-            ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_TAB, 0);
+            const HWND left = run.Focus();
+            const std::vector<std::uint32_t> focused = PixelsOf(left);
+            ::PostMessageW(left, WM_KEYDOWN, VK_TAB, 0);
             const HWND next = run.Find(stops[i].control, stops[i].index);
             EXPECT_TRUE(WaitFor([&] { return run.Focus() == next; }))
                 << "step " << i << ": " << ui::ControlName(stops[i].control, stops[i].index);
+            EXPECT_TRUE(WaitFor([&] { return PixelsOf(left) != focused; }))
+                << "no focus mark on " << ui::ControlName(stops[i - 1].control, stops[i - 1].index);
         }
     };
     walk(speedPage, std::size(speedPage));
