@@ -271,11 +271,11 @@ const BadProfilesIni kBadProfilesInis[] = {
      true},
     {"Utf16",
      [](AppdataTree& tree) {
+         // As Windows editors save "Unicode": read as the browser reads it.
          tree.WriteProfilesIni(Utf16("[Profile0]\r\nPath=Profiles/p\r\n"));
-         ProfileFolder(tree, "Profiles/p");
-         return std::string();
+         return ProfileFolder(tree, "Profiles/p");
      },
-     false},
+     true},
     {"ADanglingLink",
      [](AppdataTree& tree) {
          fs::create_directories(tree.DidezuvFolder());
