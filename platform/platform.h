@@ -75,7 +75,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 // keeps its bytes, no temporary file is left and the result is false.
 //
 // Who may use the new file: a replaced file keeps its owner and group and
-// the permissions (POSIX) or security descriptor (Windows) it had, except
+// the permissions (POSIX) or access control list (Windows) it had, except
 // that its owner may always read and write it; a new file gets what a new
 // file gets (under the umask). The temporary file's name is never longer than
 // the target's own name. Temporary files that writes killed on the way left
@@ -84,7 +84,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 // they end the process (unless the program handles or ignores them itself).
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason);
 
-// Whose owner, group and permissions a copy gets: those of the target it
+// Whose owner, group and permissions (Windows: access control list) a copy gets: those of the target it
 // replaces (those of the source when there is no target yet), or always
 // those of the source, so that a copy of a private file stays private.
 enum class AccessFrom { kTarget, kSource };

@@ -180,27 +180,39 @@ HANDLE CreateTemporaryBeside(const std::string& target, std::wstring& temporary,
     return INVALID_HANDLE_VALUE;
 }
 
-// Puts the finished temporary file in the target's place. An existing target
-// is replaced with ReplaceFileW, which keeps the target's security descriptor
-// (who may read it), so a private file stays private; a new one is moved.
-bool PutInPlace(const std::wstring& temporary, const std::wstring& target, std::string* reason) {
-    if (ShouldFail("ReplaceFileW", reason)) return false;
-    if (::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                       nullptr)) {
+// Gives the temporary file the access control list of `from` (an existing
+// file), so that who may use the new file is who could use that one: a
+// replaced private file stays private, a backup is as private as the file it
+// copies. Without it the new file would get the folder's inherited list. A
+// file without a list (a file system that keeps none) gives nothing to keep.
+bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, std::string* reason) {
+    DWORD size = 0;
+    const SECURITY_INFORMATION wanted = DACL_SECURITY_INFORMATION;
+    if (::GetFileSecurityW(from.c_str(), wanted, nullptr, 0, &size) || size == 0) return true;
+    std::vector<unsigned char> descriptor(size);
+    if (!::GetFileSecurityW(from.c_str(), wanted, descriptor.data(), size, &size)) return FailWithLastError(reason);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    if (!::GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) || !present || list == nullptr) {
         return true;
     }
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_NOT_FOUND || ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        return Fail(reason, error);
-    }
-    if (ShouldFail("MoveFileExW", reason)) return false;
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) return FailWithLastError(reason);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
+    const SECURITY_INFORMATION apply = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
+                                                                        ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                        : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    if (ShouldFail("SetFileSecurityW", reason)) return false;
+    if (!::SetFileSecurityW(temporary.c_str(), apply, descriptor.data())) return FailWithLastError(reason);
     return true;
 }
 
 // Finishes a temporary file that holds the complete new content: flushes and
-// closes it, then puts it in the target's place. Removes it on any failure.
-bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::string& target, std::string* reason) {
+// closes it, gives it the access control list of `accessFrom` (when not
+// empty), then moves it over the target. Removes it on any failure.
+bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::string& target,
+                     const std::wstring& accessFrom, std::string* reason) {
     bool ok = !ShouldFail("FlushFileBuffers", reason);
     if (ok && !::FlushFileBuffers(file)) ok = FailWithLastError(reason);
     if (ok && ShouldFail("CloseHandle", reason)) ok = false;
@@ -225,7 +237,14 @@ bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::stri
             oldAttributes = INVALID_FILE_ATTRIBUTES;
         }
     }
-    if (ok) ok = PutInPlace(temporary, wideTarget, reason);
+    // After the attributes: where the read-only attribute lives in the list
+    // (Wine keeps it in the file's mode), the new file must not inherit it.
+    if (ok && !accessFrom.empty()) ok = CarryAccessList(accessFrom, temporary, reason);
+    if (ok && ShouldFail("MoveFileExW", reason)) ok = false;
+    if (ok && !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
+                             MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ok = FailWithLastError(reason);
+    }
     if (!ok) {
         ::DeleteFileW(temporary.c_str());
         // The old file keeps its attributes as well as its bytes.
@@ -233,6 +252,15 @@ bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::stri
         return false;
     }
     return true;
+}
+
+// The file whose access control list a new `target` takes: the target itself
+// when it is an existing file, else `otherwise` (empty: the folder's).
+std::wstring AccessSource(const std::string& target, const std::wstring& otherwise) {
+    const std::wstring wideTarget = Wide(target);
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return wideTarget;
+    return otherwise;
 }
 
 // Opens an existing file on a disk for reading; devices and pipes ("CON",
@@ -359,14 +387,12 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std
         ::DeleteFileW(temporary.c_str());
         return false;
     }
-    return CommitTemporary(file, temporary, target, reason);
+    return CommitTemporary(file, temporary, target, AccessSource(target, {}), reason);
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
-                         AccessFrom /*accessFrom*/) {
-    // A new file takes the folder's inherited permissions, a replaced one
-    // keeps its own (see PutInPlace). The source is read and written in
-    // pieces, so its size costs no memory.
+                         AccessFrom accessFrom) {
+    // The source is read and written in pieces, so its size costs no memory.
     const HANDLE in = OpenDiskFileForReading(source, reason);
     if (in == INVALID_HANDLE_VALUE) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
@@ -393,7 +419,9 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target, s
         if (got == 0) break;
     }
     ::CloseHandle(in);
-    return CommitTemporary(out, temporary, target, reason);
+    const std::wstring wideSource = Wide(source);
+    const std::wstring accessSource = accessFrom == AccessFrom::kSource ? wideSource : AccessSource(target, wideSource);
+    return CommitTemporary(out, temporary, target, accessSource, reason);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {

@@ -171,9 +171,10 @@ bool SetAccessList(const path& file, const wchar_t* sddl) {
     return set;
 }
 
-// A replaced file keeps who may use it: its security descriptor stays, so a
-// private file stays private (a move over it would give it the folder's).
-TEST(ReplaceFileTest, AReplacedFileKeepsItsSecurityDescriptor) {
+// A replaced file keeps who may use it: its access control list stays, so a
+// private file stays private (a plain move over it would give it the
+// folder's), and the backup of a file gets that file's list.
+TEST(ReplaceFileTest, AReplacedFileKeepsItsAccessControlList) {
     AppdataTree tree;
     const path target = tree.Root() / "user.js";
     test::WriteBytes(target, "old");
@@ -187,6 +188,13 @@ TEST(ReplaceFileTest, AReplacedFileKeepsItsSecurityDescriptor) {
     EXPECT_EQ(test::ReadBytes(target), "new");
     EXPECT_TRUE(AccessListOf(target) == before) << "the access control list changed";
     EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"});
+
+    const path backup = tree.Root() / "user.def";
+    test::WriteBytes(backup, "older backup");
+    ASSERT_EQ(BackupPreferenceFile(target.string(), [](const std::string&, int, const std::string&) { return kIdYes; }),
+              BackupResult::Copied);
+    EXPECT_EQ(test::ReadBytes(backup), "new");
+    EXPECT_TRUE(AccessListOf(backup) == before) << "the backup did not get the list of user.js";
 }
 
 // Temporary files of writes that were ended on the way go at the next write
