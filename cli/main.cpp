@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -15,5 +18,14 @@
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const bool interactive = ZEPHRIX_ISATTY(0) != 0;
-    return zephrix::cli::Run(arguments, {std::cin, std::cout, std::cerr, interactive});
+    int status = zephrix::cli::Run(arguments, {std::cin, std::cout, std::cerr, interactive});
+    // The last of the output leaves only when standard output is closed; a
+    // failure there (a full disk, an unplugged drive) fails the command too.
+    // (A failure Run has already reported is not reported twice.)
+    errno = 0;
+    if (std::fclose(stdout) != 0 && std::cout.good()) {
+        std::fprintf(stderr, "zephrix: could not write to standard output: %s\n", std::strerror(errno));
+        if (status == zephrix::cli::kSuccess) status = zephrix::cli::kFailed;
+    }
+    return status;
 }

@@ -69,7 +69,8 @@ int Status(Terminal& t) {
     const std::string profile = GetDefaultProfilePath();
     const std::string preferenceFile = PreferenceFilePathFor(profile);
     const std::string backupFile = BackupFilePath(preferenceFile);
-    const Choices choices = LoadSavedChoices(preferenceFile);
+    Failure readFailure;
+    const Choices choices = LoadSavedChoices(preferenceFile, &readFailure);
 
     t.out << "Didezuv folder:   " << folder << " (" << FoundOrMissing(DidezuvFolderExists()) << ")\n";
     if (profile.empty()) {
@@ -80,6 +81,8 @@ int Status(Terminal& t) {
     }
     t.out << "Preference file:  " << preferenceFile << " (" << FoundOrMissing(FileFound(preferenceFile)) << ")\n";
     t.out << "Backup file:      " << backupFile << " (" << FoundOrMissing(FileFound(backupFile)) << ")\n";
+    // Choices that could not be read are not shown as if they were saved.
+    if (!readFailure.what.empty()) return Failed(t, readFailure);
     t.out << "Speed mode:       " << kSpeedModeCaptions[static_cast<std::size_t>(choices.speedMode)] << "\n";
     t.out << "Tweaks:\n";
     for (int i = 0; i < kTweakCount; ++i) {
@@ -240,9 +243,7 @@ int Restore(const std::vector<std::string>& args, Terminal& t) {
     return kSuccess;
 }
 
-}  // namespace
-
-int Run(const std::vector<std::string>& arguments, Terminal terminal) {
+int RunCommand(const std::vector<std::string>& arguments, Terminal& terminal) {
     if (arguments.empty()) return UsageError(terminal, "no command given");
     const std::string& command = arguments[0];
     if (command == "--help" || command == "-h" || command == "help") {
@@ -267,6 +268,23 @@ int Run(const std::vector<std::string>& arguments, Terminal terminal) {
     if (command == "backup") return Backup(arguments, terminal);
     if (command == "restore") return Restore(arguments, terminal);
     return UsageError(terminal, "unknown command '" + command + "'");
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, Terminal terminal) {
+    const int status = RunCommand(arguments, terminal);
+    return FinishOutput(status, terminal.out, terminal.err);
+}
+
+int FinishOutput(int status, std::ostream& out, std::ostream& err) {
+    // What a command printed must have reached its reader: a full disk or a
+    // closed pipe behind standard output is a failure, not a success.
+    out.flush();
+    if (out) return status;
+    err << "zephrix: could not write to standard output\n";
+    err.flush();
+    return status == kSuccess ? kFailed : status;
 }
 
 }  // namespace zephrix::cli

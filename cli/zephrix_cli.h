@@ -21,6 +21,12 @@ struct Terminal {
 };
 
 // Runs the command-line tool with the arguments after the program's name.
+// Flushes `out` at the end; when that or any earlier output failed, says so
+// on `err` and returns kFailed (a failure or usage error keeps its status).
 int Run(const std::vector<std::string>& arguments, Terminal terminal);
+
+// The end of every command: flushes `out` and turns a lost output into a
+// failure, as above.
+int FinishOutput(int status, std::ostream& out, std::ostream& err);
 
 }  // namespace zephrix::cli

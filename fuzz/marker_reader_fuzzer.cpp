@@ -40,8 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::int16_t mode = ReadSpeedMode(file.Path());
     const bool digit = value.size() == 1 && value[0] >= '0' && value[0] <= '9';
     ZEPHRIX_FUZZ_CHECK(mode == (digit ? value[0] - '0' : 0));
+    // The one-read reader gives what the reader of this marker gives.
+    ZEPHRIX_FUZZ_CHECK(ReadSavedMarkers(file.Path()).speedMode == mode);
 #else
     ZEPHRIX_FUZZ_CHECK(ReadTweakStateCode(file.Path()) == value);
+    ZEPHRIX_FUZZ_CHECK(ReadSavedMarkers(file.Path()).tweakStateCode == value);
 #endif
 
     const Choices shown = LoadSavedChoices(file.Path());

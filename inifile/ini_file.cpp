@@ -37,7 +37,56 @@ std::string FinishValue(std::string_view value) {
     return std::string(value);
 }
 
+void AppendUtf8(std::string& text, char32_t c) {
+    if (c < 0x80) {
+        text += static_cast<char>(c);
+    } else if (c < 0x800) {
+        text += static_cast<char>(0xC0 | (c >> 6));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        text += static_cast<char>(0xE0 | (c >> 12));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (c >> 18));
+        text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+std::string Utf16LittleEndianToUtf8(std::string_view bytes) {
+    constexpr char32_t kReplacement = 0xFFFD;
+    std::string text;
+    text.reserve(bytes.size() / 2);
+    const auto unit = [&](std::size_t i) {
+        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
+                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        const char32_t first = unit(i);
+        if (first >= 0xD800 && first <= 0xDBFF && i + 3 < bytes.size()) {
+            const char32_t second = unit(i + 2);
+            if (second >= 0xDC00 && second <= 0xDFFF) {
+                AppendUtf8(text, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+                i += 2;
+                continue;
+            }
+        }
+        AppendUtf8(text, (first >= 0xD800 && first <= 0xDFFF) ? kReplacement : first);
+    }
+    if (i < bytes.size()) AppendUtf8(text, kReplacement);
+    return text;
+}
+
 }  // namespace
+
+std::string DecodeIniText(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
+    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16LittleEndianToUtf8(bytes.substr(2));
+    return std::string(bytes);
+}
 
 std::string ParseIniValue(std::string_view content, std::string_view section, std::string_view key) {
     section = Trim(section);
@@ -75,11 +124,18 @@ std::string ParseIniValue(std::string_view content, std::string_view section, st
 std::string ReadIniValue(std::string section, std::string key, std::string iniPath) {
     std::string content;
     if (!platform::ReadWholeFile(iniPath, content, nullptr)) return {};
-    return ParseIniValue(content, section, key);
+    return ParseIniValue(DecodeIniText(content), section, key);
 }
 #else
 std::string ReadIniValue(std::string section, std::string key, std::string iniPath) {
-    return platform::ReadPrivateProfileValue(section, key, iniPath);
+    std::string value = platform::ReadPrivateProfileValue(section, key, iniPath);
+    if (!value.empty()) return value;
+    // The system's reader takes a UTF-8 byte order mark for part of the first
+    // line, so a file saved with one (as some editors do) hides its first
+    // section from it; the browser reads such a file, and so do we.
+    std::string content;
+    if (!platform::ReadWholeFile(iniPath, content, nullptr) || content.rfind("\xEF\xBB\xBF", 0) != 0) return value;
+    return ParseIniValue(DecodeIniText(content), section, key);
 }
 #endif
 

@@ -27,4 +27,11 @@ std::string ReadIniValue(std::string section, std::string key, std::string iniPa
 //   (" or ') loses that pair; a NUL ends the value; it is cut to 254 characters.
 std::string ParseIniValue(std::string_view content, std::string_view section, std::string_view key);
 
+// The text of a profiles.ini file as ParseIniValue takes it: without a UTF-8
+// byte order mark at its start, and a file that starts with the UTF-16
+// little-endian mark (as editors save "Unicode") turned into UTF-8 (an
+// unpaired surrogate or an odd last byte becomes U+FFFD). Other bytes are
+// given back as they are.
+std::string DecodeIniText(std::string_view bytes);
+
 }  // namespace zephrix

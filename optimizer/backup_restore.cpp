@@ -19,7 +19,8 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
         if (answer != kIdYes) return BackupResult::Declined;
     }
     std::string reason;
-    if (!platform::ReplaceFileWithCopy(path, backup, &reason)) {
+    // The backup holds what user.js holds: it gets user.js's permissions.
+    if (!platform::ReplaceFileWithCopy(path, backup, &reason, platform::AccessFrom::kSource)) {
         Report(failure, "Could not back up the preference file", path + " -> " + backup, std::move(reason));
         return BackupResult::Failed;
     }

@@ -31,11 +31,24 @@ std::string PreferenceFilePathFor(const std::string& profilePath) {
 std::string GetPreferenceFilePath() { return PreferenceFilePathFor(GetDefaultProfilePath()); }
 
 std::string MissingProfileReason() {
-    if (!DidezuvFolderExists()) return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " does not exist";
+    // "Does not exist" only when the system says so; a path it cannot even
+    // look up (too long, a folder it may not search) gets the system's reason.
+    std::string why;
+    switch (platform::LookUpEntryState(DidezuvFolderPath(), &why)) {
+        case platform::EntryState::kMissing:
+            return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " does not exist";
+        case platform::EntryState::kUnreachable:
+            return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " could not be looked up: " + why;
+        case platform::EntryState::kPresent: break;
+    }
+    if (!DidezuvFolderExists()) return "no Didezuv profile was found: " + DidezuvFolderPath() + " is no folder";
     if (!GetDefaultProfilePath().empty()) return {};
-    const unsigned anyEntry = platform::kReadOnly | platform::kHidden | platform::kSystem | platform::kDirectory;
-    if (platform::LookUpEntry(ProfilesIniPath(), anyEntry).empty()) {
-        return "no Didezuv profile was found: " + ProfilesIniPath() + " does not exist";
+    switch (platform::LookUpEntryState(ProfilesIniPath(), &why)) {
+        case platform::EntryState::kMissing:
+            return "no Didezuv profile was found: " + ProfilesIniPath() + " does not exist";
+        case platform::EntryState::kUnreachable:
+            return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + why;
+        case platform::EntryState::kPresent: break;
     }
     std::string content;
     std::string reason;

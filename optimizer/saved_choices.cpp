@@ -15,19 +15,16 @@ std::int32_t ClampMenuDelay(std::int32_t delay) { return std::clamp(delay, kMinM
 
 Choices LoadSavedChoices(const std::string& path, Failure* failure) {
     Choices choices = DesignTimeChoices();
-    Failure speedModeFailure;
-    Failure codeFailure;
-    choices.speedMode = UsableSpeedMode(ReadSpeedMode(path, &speedModeFailure));
-    const std::string code = ReadTweakStateCode(path, &codeFailure);
-    // A failed read carries the system's reason; a missing file is no failure
-    // here, it simply holds no saved choices.
-    for (const Failure* read : {&speedModeFailure, &codeFailure}) {
-        if (failure != nullptr && !read->reason.empty() &&
-            !platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty()) {
-            *failure = *read;
-            break;
-        }
+    Failure readFailure;
+    const SavedMarkers saved = ReadSavedMarkers(path, &readFailure);
+    // A missing file is no failure here, it simply holds no saved choices; a
+    // file that is there (or may be) but cannot be read is one.
+    if (failure != nullptr && !readFailure.reason.empty() &&
+        platform::LookUpEntryState(path, nullptr) != platform::EntryState::kMissing) {
+        *failure = readFailure;
     }
+    choices.speedMode = UsableSpeedMode(saved.speedMode);
+    const std::string& code = saved.tweakStateCode;
     if (code.empty()) return choices;
     const DecodedTweaks decoded = DecodeTweakStateCode(code);
     for (int k = 0; k < kTweakCount && k < decoded.count; ++k) {

@@ -34,8 +34,9 @@ std::int32_t ClampMenuDelay(std::int32_t delay);
 
 // The choices the window shows at start for the preference file at `path`:
 // the design-time state, the saved speed mode, then every item of the saved
-// state code that decodes. When `failure` is given, it is filled if the file
-// exists but could not be read (the choices then fall back as above).
+// state code that decodes, both markers from one read of the file. When
+// `failure` is given, it is filled if the file exists (or cannot be told
+// missing) but could not be read; the choices are then the design-time ones.
 Choices LoadSavedChoices(const std::string& path, Failure* failure = nullptr);
 
 // The seven-field selection text of the choices ("true:false:...:65000").

@@ -65,6 +65,17 @@ std::string ReadTweakStateCode(std::string path, Failure* failure) {
     return code;
 }
 
+SavedMarkers ReadSavedMarkers(std::string path, Failure* failure) {
+    std::string content;
+    if (!ReadPreferenceFile(path, content, failure)) return {};
+    SavedMarkers markers;
+    const std::string digit = FindMarkerValue(content, kSpeedModeKey, 1);
+    if (!digit.empty() && digit[0] >= '0' && digit[0] <= '9') markers.speedMode = static_cast<std::int16_t>(digit[0] - '0');
+    markers.tweakStateCode = FindMarkerValue(content, kTweakMarkerKey, kTweakStateCodeLength);
+    ProcessPendingMessages();
+    return markers;
+}
+
 DecodedTweaks DecodeTweakStateCode(std::string_view code) {
     DecodedTweaks decoded;
     const std::vector<std::string_view> fields = SplitFields(code);

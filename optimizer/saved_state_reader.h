@@ -21,6 +21,18 @@ std::int16_t ReadSpeedMode(std::string path, Failure* failure = nullptr);
 // or the marker is missing.
 std::string ReadTweakStateCode(std::string path, Failure* failure = nullptr);
 
+// Both markers, taken from one read of the preference file: a file that
+// another process replaces meanwhile can never give one file's speed mode
+// with another file's tweaks. The speed mode is as ReadSpeedMode gives it (0
+// also for a character that is no digit), the code as ReadTweakStateCode
+// gives it; a failed read gives 0 and an empty code. Lets the window process
+// its pending messages once, after a read that worked.
+struct SavedMarkers {
+    std::int16_t speedMode = 0;
+    std::string tweakStateCode;
+};
+SavedMarkers ReadSavedMarkers(std::string path, Failure* failure = nullptr);
+
 // The same look-ups over a file's content, without touching any file.
 std::string FindMarkerValue(std::string_view content, std::string_view key, std::size_t length);
 

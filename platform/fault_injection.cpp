@@ -4,6 +4,8 @@ namespace zephrix::platform::testing {
 namespace {
 long failAt = 0;
 long counted = 0;
+void (*callHook)(std::string_view) = nullptr;
+bool unnamedAllowed = true;
 }  // namespace
 
 void FailNthCall(long n) {
@@ -13,8 +15,15 @@ void FailNthCall(long n) {
 
 long CallsCounted() { return counted; }
 
+void SetCallHook(void (*hook)(std::string_view operation)) { callHook = hook; }
+
+void AllowUnnamedTemporaryFiles(bool allowed) { unnamedAllowed = allowed; }
+
+bool UnnamedTemporaryFilesAllowed() { return unnamedAllowed; }
+
 bool ShouldFail(std::string_view operation, std::string* reason) {
     ++counted;
+    if (callHook != nullptr) callHook(operation);
     if (failAt <= 0 || counted != failAt) return false;
     if (reason != nullptr) *reason = "injected fault in " + std::string(operation);
     return true;

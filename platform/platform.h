@@ -45,6 +45,13 @@ std::string DidezuvFolder();
 // entries need kHidden/kSystem in the mask, folders need kDirectory.
 std::string LookUpEntry(const std::string& path, unsigned mask);
 
+// Whether an entry is there: kMissing when there is no such entry (or a piece
+// of its path is no folder), kUnreachable when the system could not tell
+// (a path too long, no permission to search a folder); *reason gets the
+// system's words for both.
+enum class EntryState { kPresent, kMissing, kUnreachable };
+EntryState LookUpEntryState(const std::string& path, std::string* reason);
+
 // True when `path` names an existing folder.
 bool IsDirectory(const std::string& path);
 
@@ -63,14 +70,30 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 
 // Replaces `target` with a file holding exactly `bytes`, atomically: the bytes
 // go to a new temporary file in the same folder, are flushed to the disk, and
-// the temporary file then takes the target's name in one step (a read-only
-// target is made writable first). On any failure the old target keeps its
-// bytes, no temporary file is left and the result is false.
+// the temporary file then takes the target's name in one step (a read-only,
+// hidden or system target is replaced too). On any failure the old target
+// keeps its bytes, no temporary file is left and the result is false.
+//
+// Who may use the new file: a replaced file keeps its owner and group and
+// the permissions (POSIX) or access control list (Windows) it had, except
+// that its owner may always read and write it; a new file gets what a new
+// file gets (under the umask). The temporary file's name is never longer than
+// the target's own name. Temporary files that writes killed on the way left
+// in that folder, untouched for an hour, are removed first. On POSIX systems
+// SIGINT, SIGTERM and SIGHUP during the write remove the temporary file before
+// they end the process (unless the program handles or ignores them itself).
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason);
 
+// Whose owner, group and permissions (Windows: access control list) a copy gets: those of the target it
+// replaces (those of the source when there is no target yet), or always
+// those of the source, so that a copy of a private file stays private.
+enum class AccessFrom { kTarget, kSource };
+
 // The same, with the bytes of the file `source`, which must exist and be
-// readable. The source is never changed.
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason);
+// readable; they are read and written in pieces, so its size costs no memory.
+// The source is never changed.
+bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
+                         AccessFrom accessFrom = AccessFrom::kTarget);
 
 // Creates (or truncates) a file and writes `bytes` to it, not atomically.
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason);
@@ -108,6 +131,13 @@ namespace zephrix::platform::testing {
 void FailNthCall(long n);
 // How many file-system calls have been counted since the last FailNthCall.
 long CallsCounted();
+// Runs `hook` with the operation's name at every counted call (before the
+// call); nullptr removes it. Lets a test act at an exact step of a write.
+void SetCallHook(void (*hook)(std::string_view operation));
+// Lets the writers use unnamed temporary files where the system offers them
+// (the default); false makes them take the named way that every system has.
+void AllowUnnamedTemporaryFiles(bool allowed);
+bool UnnamedTemporaryFilesAllowed();
 // Called by the implementations before every file-system call. Returns true
 // (and sets *reason) when this call is the one to fail.
 bool ShouldFail(std::string_view operation, std::string* reason);

@@ -2,14 +2,24 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <functional>
+#include <mutex>
 #include <random>
 #include <string>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -86,26 +96,184 @@ bool WriteAll(int fd, std::string_view bytes, std::string* reason) {
     return true;
 }
 
-// A new file in the folder of `target`, under a name no other file has. The
-// name starts with the target's name, so a stray file would be recognisable.
-int CreateTemporaryBeside(const std::string& target, std::string& temporary, std::string* reason) {
+// ---- Temporary files ------------------------------------------------------
+//
+// A new file is written under a temporary name in the target's folder and
+// then renamed over the target. The temporary name is ".zx" and 4 to 12
+// lowercase hex digits, never longer than the target's own name (a path the
+// system accepts for the target it accepts for the temporary file too); older
+// releases used "." + the target's name + "." + 12 hex digits + ".tmp".
+// Where the file system offers unnamed files (O_TMPFILE) the content is
+// written before the file has any name at all, and the name exists only
+// between the link and the rename, with the terminating signals held back.
+
+constexpr std::string_view kTemporaryPrefix = ".zx";
+constexpr long kStaleTemporarySeconds = 60 * 60;
+
+std::size_t TemporaryHexDigits(const std::string& targetName) {
+    const std::size_t room = targetName.size() > kTemporaryPrefix.size() ? targetName.size() - kTemporaryPrefix.size() : 0;
+    return std::clamp<std::size_t>(room, 4, 12);
+}
+
+bool IsLowerHex(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+bool IsOwnTemporaryName(std::string_view name, std::string_view targetName) {
+    if (name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix) {
+        const std::string_view digits = name.substr(kTemporaryPrefix.size());
+        return digits.size() >= 4 && digits.size() <= 12 && IsLowerHex(digits);
+    }
+    // The older form, for this target only.
+    const std::size_t head = 1 + targetName.size() + 1;
+    return name.size() == head + 12 + 4 && name[0] == '.' && name.substr(1, targetName.size()) == targetName &&
+           name[head - 1] == '.' && IsLowerHex(name.substr(head, 12)) && name.substr(head + 12) == ".tmp";
+}
+
+// Removes the temporary files of writes that were killed before they could
+// clean up (SIGKILL, a power cut): only names of the forms above, only plain
+// files, and only when they have not been touched for an hour, so a write
+// that is running right now in another process keeps its file.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr) return;
+    const int folderFd = ::dirfd(directory);
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(directory)) {
+        if (!IsOwnTemporaryName(entry->d_name, targetName)) continue;
+        struct stat info {};
+        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime < kStaleTemporarySeconds) continue;
+        ::unlinkat(folderFd, entry->d_name, 0);
+    }
+    ::closedir(directory);
+}
+
+std::string RandomTemporaryName(const std::string& target) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
-    const std::string folder = FolderOf(target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%012llx.tmp",
-                      static_cast<unsigned long long>(random() & 0xffffffffffffULL));
-        temporary = folder + "/." + BaseName(target) + suffix;
-        if (ShouldFail("open", reason)) return -1;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return fd;
-        if (errno != EEXIST) {
-            Fail(reason, errno);
-            return -1;
+    const std::size_t digits = TemporaryHexDigits(BaseName(target));
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
+    std::string folder = FolderOf(target);
+    if (folder.back() != '/') folder += '/';
+    return folder + std::string(kTemporaryPrefix) + std::string(hex, digits);
+}
+
+// The name of the temporary file that exists right now, for the signal
+// handler: it removes the file and then lets the signal end the process.
+char pendingTemporary[PATH_MAX + 1];
+volatile std::sig_atomic_t pendingTemporaryArmed = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemovePendingTemporaryAndEnd(int signal) {
+    const int savedErrno = errno;
+    if (pendingTemporaryArmed != 0) ::unlink(pendingTemporary);
+    // SA_RESETHAND has put the default action back; the signal raised again
+    // is delivered as soon as this handler returns, and ends the process.
+    ::raise(signal);
+    errno = savedErrno;
+}
+
+// Installs the handler for the ending signals that still have their default
+// action (a signal the program ignores or handles itself is left alone).
+void InstallEndingSignalHandlers() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : kEndingSignals) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) != 0) continue;
+            if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
+            struct sigaction action {};
+            action.sa_handler = RemovePendingTemporaryAndEnd;
+            sigemptyset(&action.sa_mask);
+            for (const int other : kEndingSignals) sigaddset(&action.sa_mask, other);
+            action.sa_flags = SA_RESETHAND;
+            ::sigaction(signal, &action, nullptr);
+        }
+    });
+}
+
+// Holds the ending signals back for the life of the object (this thread).
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : kEndingSignals) sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+// Call with the ending signals held.
+void ArmPendingTemporary(const std::string& path) {
+    if (path.size() > PATH_MAX) return;
+    pendingTemporaryArmed = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    pendingTemporaryArmed = 1;
+}
+
+void DisarmPendingTemporary() { pendingTemporaryArmed = 0; }
+
+mode_t CurrentUmask() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// Who may use the new file: the old file's owner, group and permissions, or
+// for a file that is new, the permissions a new file gets under the umask.
+struct Access {
+    bool known = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+
+Access AccessOfExisting(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {true, info.st_mode, info.st_uid, info.st_gid};
+}
+
+Access AccessOf(const struct stat& info) { return {true, info.st_mode, info.st_uid, info.st_gid}; }
+
+// Gives the new file the owner, group and permission bits of `access`; the
+// owner may always read and write it. A group that cannot be kept (only the
+// superuser may give a file away) gets no permissions at all, so the file is
+// never opened to another group than before.
+bool SetAccess(int fd, const Access& access, std::string* reason) {
+    mode_t mode = static_cast<mode_t>(0666) & ~CurrentUmask();
+    if (access.known) {
+        mode = (access.mode & 0777) | S_IRUSR | S_IWUSR;
+        struct stat mine {};
+        if (::fstat(fd, &mine) == 0 && (mine.st_uid != access.owner || mine.st_gid != access.group)) {
+            if (::fchown(fd, access.owner, access.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
+                mode &= static_cast<mode_t>(~0070);
+            }
         }
     }
-    Fail(reason, EEXIST);
-    return -1;
+    if (ShouldFail("fchmod", reason)) return false;
+    if (::fchmod(fd, mode) != 0) return Fail(reason, errno);
+    return true;
+}
+
+// Writes the content of the new file into an open, empty file.
+using Fill = std::function<bool(int fd, std::string* reason)>;
+
+bool FlushAndSetAccess(int fd, const Access& access, std::string* reason) {
+    if (!SetAccess(fd, access, reason)) return false;
+    if (ShouldFail("fsync", reason)) return false;
+    if (::fsync(fd) != 0) return Fail(reason, errno);
+    return true;
 }
 
 // Flushes the folder that holds `path`, so that a rename in it is on the disk.
@@ -116,29 +284,113 @@ void SyncFolderOf(const std::string& path) {
     ::close(fd);
 }
 
-// Finishes a temporary file that holds the complete new content: flushes and
-// closes it, then gives it the target's name. Removes it on any failure.
-bool CommitTemporary(int fd, const std::string& temporary, const std::string& target, std::string* reason) {
-    bool ok = !ShouldFail("fsync", reason);
-    if (ok && ::fsync(fd) != 0) ok = Fail(reason, errno);
-    if (ok && ShouldFail("close", reason)) ok = false;
-    if (::close(fd) != 0 && ok) ok = Fail(reason, errno);
-    // A read-only target is made writable first, as on systems where a
-    // read-only file cannot be replaced; it gets its mode back if the rename
-    // fails after all.
-    struct stat old {};
-    const bool madeWritable = ok && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-                              (old.st_mode & S_IWUSR) == 0;
-    if (madeWritable) ok = SetAttributes(target, kNormal, reason);
-    if (ok && ShouldFail("rename", reason)) ok = false;
+// Renames the finished temporary file over the target (signals held, the
+// temporary name armed). Removes the temporary file when that fails.
+bool RenameOverTarget(const std::string& temporary, const std::string& target, std::string* reason) {
+    bool ok = !ShouldFail("rename", reason);
     if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = Fail(reason, errno);
-    if (!ok && madeWritable) ::chmod(target.c_str(), old.st_mode & 07777);
+    if (!ok) ::unlink(temporary.c_str());
+    DisarmPendingTemporary();
+    if (ok) SyncFolderOf(target);
+    return ok;
+}
+
+enum class UnnamedResult { kDone, kFailed, kUnavailable };
+
+// The write through an unnamed file. kUnavailable: the file system (or the
+// system) offers none, or it could not be given a name; nothing is left.
+UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access& access, const Fill& fill,
+                                        std::string* reason) {
+#ifdef O_TMPFILE
+    if (!testing::UnnamedTemporaryFilesAllowed()) return UnnamedResult::kUnavailable;
+    const int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return UnnamedResult::kUnavailable;
+    if (!fill(fd, reason) || !FlushAndSetAccess(fd, access, reason)) {
+        ::close(fd);
+        return UnnamedResult::kFailed;
+    }
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    EndingSignalsHeld held;
+    std::string temporary;
+    int error = EEXIST;
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        temporary = RandomTemporaryName(target);
+        if (ShouldFail("link", reason)) {
+            ::close(fd);
+            return UnnamedResult::kFailed;
+        }
+        error = ::linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    }
+    if (error != 0) {
+        ::close(fd);
+        // Without /proc the unnamed file cannot be linked: the named way works.
+        if (error == ENOENT && ::access(procPath, F_OK) != 0) return UnnamedResult::kUnavailable;
+        Fail(reason, error);
+        return UnnamedResult::kFailed;
+    }
+    ArmPendingTemporary(temporary);
+    bool ok = !ShouldFail("close", reason);
+    if (::close(fd) != 0 && ok) ok = Fail(reason, errno);
     if (!ok) {
         ::unlink(temporary.c_str());
+        DisarmPendingTemporary();
+        return UnnamedResult::kFailed;
+    }
+    return RenameOverTarget(temporary, target, reason) ? UnnamedResult::kDone : UnnamedResult::kFailed;
+#else
+    (void)target, (void)access, (void)fill, (void)reason;
+    return UnnamedResult::kUnavailable;
+#endif
+}
+
+// A new file under a random temporary name, created for this process only
+// (mode 0600 until it is finished). Its name is armed for the signal handler.
+int CreateNamedTemporary(const std::string& target, std::string& temporary, std::string* reason) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = RandomTemporaryName(target);
+        if (ShouldFail("open", reason)) return -1;
+        EndingSignalsHeld held;
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ArmPendingTemporary(temporary);
+            return fd;
+        }
+        if (errno != EEXIST) {
+            Fail(reason, errno);
+            return -1;
+        }
+    }
+    Fail(reason, EEXIST);
+    return -1;
+}
+
+void RemoveNamedTemporary(const std::string& temporary) {
+    EndingSignalsHeld held;
+    ::unlink(temporary.c_str());
+    DisarmPendingTemporary();
+}
+
+// Replaces `target` by a new file whose content `fill` writes, with the owner,
+// group and permissions of `access`. See ReplaceFileWithBytes.
+bool ReplaceFile(const std::string& target, const Access& access, const Fill& fill, std::string* reason) {
+    InstallEndingSignalHandlers();
+    RemoveStaleTemporaries(FolderOf(target), BaseName(target));
+    const UnnamedResult unnamed = ReplaceThroughUnnamedFile(target, access, fill, reason);
+    if (unnamed != UnnamedResult::kUnavailable) return unnamed == UnnamedResult::kDone;
+
+    std::string temporary;
+    const int fd = CreateNamedTemporary(target, temporary, reason);
+    if (fd < 0) return false;
+    bool ok = fill(fd, reason) && FlushAndSetAccess(fd, access, reason);
+    if (ok && ShouldFail("close", reason)) ok = false;
+    if (::close(fd) != 0 && ok) ok = Fail(reason, errno);
+    if (!ok) {
+        RemoveNamedTemporary(temporary);
         return false;
     }
-    SyncFolderOf(target);
-    return true;
+    EndingSignalsHeld held;
+    return RenameOverTarget(temporary, target, reason);
 }
 
 }  // namespace
@@ -171,6 +423,14 @@ std::string LookUpEntry(const std::string& path, unsigned mask) {
     std::string name = path;
     while (name.size() > 1 && name.back() == '/') name.pop_back();
     return BaseName(name);
+}
+
+EntryState LookUpEntryState(const std::string& path, std::string* reason) {
+    struct stat info {};
+    if (!path.empty() && ::stat(path.c_str(), &info) == 0) return EntryState::kPresent;
+    const int error = path.empty() ? ENOENT : errno;
+    Fail(reason, error);
+    return error == ENOENT || error == ENOTDIR ? EntryState::kMissing : EntryState::kUnreachable;
 }
 
 bool IsDirectory(const std::string& path) {
@@ -236,46 +496,38 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 }
 
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
-    std::string temporary;
-    const int fd = CreateTemporaryBeside(target, temporary, reason);
-    if (fd < 0) return false;
-    if (!WriteAll(fd, bytes, reason)) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return CommitTemporary(fd, temporary, target, reason);
+    return ReplaceFile(target, AccessOfExisting(target),
+                       [bytes](int fd, std::string* why) { return WriteAll(fd, bytes, why); }, reason);
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason) {
+bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
+                         AccessFrom accessFrom) {
     const int in = OpenRegularFileForReading(source, reason);
     if (in < 0) return false;
-    std::string temporary;
-    const int out = CreateTemporaryBeside(target, temporary, reason);
-    if (out < 0) {
+    struct stat sourceInfo {};
+    if (::fstat(in, &sourceInfo) != 0) {
+        const int error = errno;
         ::close(in);
-        return false;
+        return Fail(reason, error);
     }
-    char buffer[65536];
-    for (;;) {
-        bool failed = ShouldFail("read", reason);
-        ssize_t got = 0;
-        if (!failed) {
-            got = ::read(in, buffer, sizeof buffer);
+    Access access = accessFrom == AccessFrom::kTarget ? AccessOfExisting(target) : Access{};
+    if (!access.known) access = AccessOf(sourceInfo);
+    const Fill copy = [in](int out, std::string* why) {
+        // The content may be written a second time (see ReplaceFile).
+        if (::lseek(in, 0, SEEK_SET) != 0) return Fail(why, errno);
+        char buffer[65536];
+        for (;;) {
+            if (ShouldFail("read", why)) return false;
+            const ssize_t got = ::read(in, buffer, sizeof buffer);
             if (got < 0 && errno == EINTR) continue;
-            if (got < 0) failed = !Fail(reason, errno);
+            if (got < 0) return Fail(why, errno);
+            if (got == 0) return true;
+            if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), why)) return false;
         }
-        if (!failed && got > 0) failed = !WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), reason);
-        if (failed) {
-            ::close(in);
-            ::close(out);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        if (got == 0) break;
-    }
+    };
+    const bool replaced = ReplaceFile(target, access, copy, reason);
     ::close(in);
-    return CommitTemporary(out, temporary, target, reason);
+    return replaced;
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {

@@ -90,16 +90,82 @@ bool WriteAll(HANDLE file, std::string_view bytes, std::string* reason) {
     return true;
 }
 
-// A new file in the folder of `target`, under a name no other file has. The
-// name starts with the target's name, so a stray file would be recognisable.
+// ---- Temporary files ------------------------------------------------------
+//
+// A new file is written under a temporary name in the target's folder and
+// then put in the target's place in one step. The temporary name is ".zx" and
+// 4 to 12 lowercase hex digits, never longer than the target's own name (a
+// path the system accepts for the target it accepts for the temporary file
+// too); older releases used "." + the target's name + "." + hex + ".tmp".
+
+constexpr char kTemporaryPrefix[] = ".zx";
+constexpr std::size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
+// An hour, in the 100-nanosecond units of FILETIME.
+constexpr unsigned long long kStaleTemporaryAge = 60ull * 60 * 10000000;
+
+std::size_t TemporaryHexDigits(const std::string& targetName) {
+    const std::size_t room = targetName.size() > kTemporaryPrefixLength ? targetName.size() - kTemporaryPrefixLength : 0;
+    return room < 4 ? 4 : (room > 12 ? 12 : room);
+}
+
+bool IsLowerHex(const std::wstring& text, std::size_t from, std::size_t count) {
+    if (count == 0 || from + count > text.size()) return false;
+    for (std::size_t i = from; i < from + count; ++i) {
+        const wchar_t c = text[i];
+        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
+    }
+    return true;
+}
+
+bool IsOwnTemporaryName(const std::wstring& name, const std::wstring& targetName) {
+    if (name.compare(0, kTemporaryPrefixLength, L".zx") == 0) {
+        const std::size_t digits = name.size() - kTemporaryPrefixLength;
+        return digits >= 4 && digits <= 12 && IsLowerHex(name, kTemporaryPrefixLength, digits);
+    }
+    // The older form, for this target only: "." name "." 8 hex ".tmp".
+    const std::size_t head = 1 + targetName.size() + 1;
+    return name.size() == head + 8 + 4 && name[0] == L'.' && name.compare(1, targetName.size(), targetName) == 0 &&
+           name[head - 1] == L'.' && IsLowerHex(name, head, 8) && name.compare(head + 8, 4, L".tmp") == 0;
+}
+
+unsigned long long FileTimeValue(const FILETIME& time) {
+    return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+// Removes the temporary files of writes that were ended on the way (a killed
+// process, a power cut): only names of the forms above, only plain files, and
+// only when they have not been written for an hour, so a write running right
+// now in another process keeps its file.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
+    const std::wstring wideFolder = Wide(folder);
+    const std::wstring wideTarget = Wide(targetName);
+    FILETIME nowTime{};
+    ::GetSystemTimeAsFileTime(&nowTime);
+    const unsigned long long now = FileTimeValue(nowTime);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = ::FindFirstFileW((wideFolder + L"\\.*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!IsOwnTemporaryName(name, wideTarget)) continue;
+        if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        const unsigned long long written = FileTimeValue(found.ftLastWriteTime);
+        if (written > now || now - written < kStaleTemporaryAge) continue;
+        ::DeleteFileW((wideFolder + L"\\" + name).c_str());
+    } while (::FindNextFileW(search, &found));
+    ::FindClose(search);
+}
+
+// A new file in the folder of `target`, under a name no other file has.
 HANDLE CreateTemporaryBeside(const std::string& target, std::wstring& temporary, std::string* reason) {
-    static std::mt19937 random{std::random_device{}() ^ static_cast<unsigned>(::GetCurrentProcessId())};
+    static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned>(::GetCurrentProcessId())};
     std::string folder = FolderOf(target);
     if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    const std::size_t digits = TemporaryHexDigits(BaseName(target));
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char suffix[24];
-        std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(random()));
-        temporary = Wide(folder + "." + BaseName(target) + suffix);
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
+        temporary = Wide(folder + kTemporaryPrefix + std::string(hex, digits));
         if (ShouldFail("CreateFileW", reason)) return INVALID_HANDLE_VALUE;
         const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -114,9 +180,39 @@ HANDLE CreateTemporaryBeside(const std::string& target, std::wstring& temporary,
     return INVALID_HANDLE_VALUE;
 }
 
+// Gives the temporary file the access control list of `from` (an existing
+// file), so that who may use the new file is who could use that one: a
+// replaced private file stays private, a backup is as private as the file it
+// copies. Without it the new file would get the folder's inherited list. A
+// file without a list (a file system that keeps none) gives nothing to keep.
+bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, std::string* reason) {
+    DWORD size = 0;
+    const SECURITY_INFORMATION wanted = DACL_SECURITY_INFORMATION;
+    if (::GetFileSecurityW(from.c_str(), wanted, nullptr, 0, &size) || size == 0) return true;
+    std::vector<unsigned char> descriptor(size);
+    if (!::GetFileSecurityW(from.c_str(), wanted, descriptor.data(), size, &size)) return FailWithLastError(reason);
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    if (!::GetSecurityDescriptorDacl(descriptor.data(), &present, &list, &defaulted) || !present || list == nullptr) {
+        return true;
+    }
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor.data(), &control, &revision);
+    const SECURITY_INFORMATION apply = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
+                                                                        ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                        : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    if (ShouldFail("SetFileSecurityW", reason)) return false;
+    if (!::SetFileSecurityW(temporary.c_str(), apply, descriptor.data())) return FailWithLastError(reason);
+    return true;
+}
+
 // Finishes a temporary file that holds the complete new content: flushes and
-// closes it, then moves it over the target. Removes it on any failure.
-bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::string& target, std::string* reason) {
+// closes it, gives it the access control list of `accessFrom` (when not
+// empty), then moves it over the target. Removes it on any failure.
+bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::string& target,
+                     const std::wstring& accessFrom, std::string* reason) {
     bool ok = !ShouldFail("FlushFileBuffers", reason);
     if (ok && !::FlushFileBuffers(file)) ok = FailWithLastError(reason);
     if (ok && ShouldFail("CloseHandle", reason)) ok = false;
@@ -141,6 +237,9 @@ bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::stri
             oldAttributes = INVALID_FILE_ATTRIBUTES;
         }
     }
+    // After the attributes: where the read-only attribute lives in the list
+    // (Wine keeps it in the file's mode), the new file must not inherit it.
+    if (ok && !accessFrom.empty()) ok = CarryAccessList(accessFrom, temporary, reason);
     if (ok && ShouldFail("MoveFileExW", reason)) ok = false;
     if (ok && !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -153,6 +252,33 @@ bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::stri
         return false;
     }
     return true;
+}
+
+// The file whose access control list a new `target` takes: the target itself
+// when it is an existing file, else `otherwise` (empty: the folder's).
+std::wstring AccessSource(const std::string& target, const std::wstring& otherwise) {
+    const std::wstring wideTarget = Wide(target);
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return wideTarget;
+    return otherwise;
+}
+
+// Opens an existing file on a disk for reading; devices and pipes ("CON",
+// "\\.\pipe\...") are refused before any read.
+HANDLE OpenDiskFileForReading(const std::string& path, std::string* reason) {
+    if (ShouldFail("CreateFileW", reason)) return INVALID_HANDLE_VALUE;
+    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        FailWithLastError(reason);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (::GetFileType(file) != FILE_TYPE_DISK) {
+        ::CloseHandle(file);
+        if (reason != nullptr) *reason = "Not a regular file";
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
 }
 
 }  // namespace
@@ -184,6 +310,16 @@ std::string LookUpEntry(const std::string& path, unsigned mask) {
     return BaseName(name);
 }
 
+EntryState LookUpEntryState(const std::string& path, std::string* reason) {
+    if (!path.empty() && ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        return EntryState::kPresent;
+    }
+    const DWORD error = path.empty() ? ERROR_FILE_NOT_FOUND : ::GetLastError();
+    Fail(reason, error);
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryState::kMissing
+                                                                          : EntryState::kUnreachable;
+}
+
 bool IsDirectory(const std::string& path) {
     if (path.empty()) return false;
     const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
@@ -204,16 +340,8 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
     bytes.clear();
-    if (ShouldFail("CreateFileW", reason)) return false;
-    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FailWithLastError(reason);
-    // Devices and pipes ("CON", "\\.\pipe\...") are refused before any read.
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        ::CloseHandle(file);
-        if (reason != nullptr) *reason = "Not a regular file";
-        return false;
-    }
+    const HANDLE file = OpenDiskFileForReading(path, reason);
+    if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
     if (::GetFileSizeEx(file, &size) && static_cast<unsigned long long>(size.QuadPart) > kReadWholeFileLimit) {
         ::CloseHandle(file);
@@ -250,6 +378,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 }
 
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
+    RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
     const HANDLE file = CreateTemporaryBeside(target, temporary, reason);
     if (file == INVALID_HANDLE_VALUE) return false;
@@ -258,15 +387,41 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std
         ::DeleteFileW(temporary.c_str());
         return false;
     }
-    return CommitTemporary(file, temporary, target, reason);
+    return CommitTemporary(file, temporary, target, AccessSource(target, {}), reason);
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason) {
-    // The files are small: the whole source is read first, so nothing is
-    // created before it is known to be readable.
-    std::string bytes;
-    if (!ReadWholeFile(source, bytes, reason)) return false;
-    return ReplaceFileWithBytes(target, bytes, reason);
+bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
+                         AccessFrom accessFrom) {
+    // The source is read and written in pieces, so its size costs no memory.
+    const HANDLE in = OpenDiskFileForReading(source, reason);
+    if (in == INVALID_HANDLE_VALUE) return false;
+    RemoveStaleTemporaries(FolderOf(target), BaseName(target));
+    std::wstring temporary;
+    const HANDLE out = CreateTemporaryBeside(target, temporary, reason);
+    if (out == INVALID_HANDLE_VALUE) {
+        ::CloseHandle(in);
+        return false;
+    }
+    std::vector<char> buffer(1 << 16);
+    for (;;) {
+        DWORD got = 0;
+        bool failed = ShouldFail("ReadFile", reason);
+        if (!failed && !::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+            failed = !FailWithLastError(reason);
+        }
+        if (!failed && got > 0) failed = !WriteAll(out, std::string_view(buffer.data(), got), reason);
+        if (failed) {
+            ::CloseHandle(in);
+            ::CloseHandle(out);
+            ::DeleteFileW(temporary.c_str());
+            return false;
+        }
+        if (got == 0) break;
+    }
+    ::CloseHandle(in);
+    const std::wstring wideSource = Wide(source);
+    const std::wstring accessSource = accessFrom == AccessFrom::kSource ? wideSource : AccessSource(target, wideSource);
+    return CommitTemporary(out, temporary, target, accessSource, reason);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <streambuf>
 #include <sstream>
 
 #include "cli/zephrix_cli.h"
 #include "optimizer/saved_state_reader.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -169,6 +172,100 @@ TEST(CommandLineTest, TheProgramRunsEndToEnd) {
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/slow_none_checked_0.js")));
     EXPECT_EQ(run("optimize --menu 99999"), 2);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/slow_none_checked_0.js")));
+}
+
+// A stream that refuses every byte, as standard output does on a full disk.
+class RefusingBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// Output that never reached its reader is a failure, whatever the command,
+// said in one line on standard error; a failure keeps its own status.
+TEST(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        bool printsToStandardOutput;
+    };
+    const Case cases[] = {
+        {{"--version"}, cli::kFailed, true},
+        {{"--help"}, cli::kFailed, true},
+        {{"status"}, cli::kFailed, true},
+        {{"optimize", "--mode", "slow"}, cli::kFailed, true},
+        {{"backup", "--yes"}, cli::kFailed, true},
+        {{"bogus"}, cli::kUsageError, false},
+    };
+    for (const Case& c : cases) {
+        RefusingBuffer refusing;
+        std::ostream out(&refusing);
+        std::istringstream in;
+        std::ostringstream err;
+        const int status = cli::Run(c.arguments, {in, out, err, false});
+        EXPECT_EQ(status, c.status) << c.arguments[0];
+        const std::string text = err.str();
+        EXPECT_EQ(text.find("zephrix: could not write to standard output\n") != std::string::npos,
+                  c.printsToStandardOutput)
+            << c.arguments[0] << ": " << text;
+    }
+    // The work itself was done; only its report was lost.
+    EXPECT_EQ(ReadSpeedMode(userJs.string()), kSlow);
+}
+
+#ifndef _WIN32
+// The real program, its standard output on a full device.
+TEST(CommandLineTest, TheProgramFailsWhenStandardOutputIsFull) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    const auto err = tree.Root() / "err.txt";
+    for (const std::string command : {"status", "--version", "optimize"}) {
+        const int status = test::RunShellCommand(test::ShellQuote(ZEPHRIX_CLI_PATH) + " " + command +
+                                                 " >/dev/full 2>" + test::ShellQuote(err));
+        EXPECT_EQ(status, cli::kFailed) << command;
+        const std::string text = ReadBytes(err);
+        EXPECT_EQ(text.rfind("zephrix: could not write to standard output", 0), 0u) << command << ": " << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << command << ": " << text;
+    }
+}
+#endif
+
+// status never shows choices it could not read as if they were saved: under
+// every failing file-system call it shows the saved ones, or exits 1 with one
+// line that names the file and the reason.
+TEST(CommandLineTest, StatusFailsRatherThanShowTheDefaultsForUnreadChoices) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    ASSERT_EQ(RunTool({"optimize", "--mode", "slow", "--menu", "600"}).status, 0);
+    platform::testing::FailNthCall(0);
+    const Outcome whole = RunTool({"status"});
+    const long calls = platform::testing::CallsCounted();
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_NE(whole.out.find("Speed mode:       Slow"), std::string::npos) << whole.out;
+    bool readFailureSeen = false;
+    for (long n = 1; n <= calls; ++n) {
+        platform::testing::FailNthCall(n);
+        const Outcome result = RunTool({"status"});
+        platform::testing::FailNthCall(0);
+        if (result.status == cli::kSuccess) {
+            // A failing read of profiles.ini finds no profile, so nothing is
+            // saved; with the profile found, a shown choice is the saved one.
+            if (result.out.find("Profile:          none") == std::string::npos) {
+                EXPECT_NE(result.out.find("Speed mode:       Slow"), std::string::npos) << "call " << n << "\n"
+                                                                                       << result.out;
+            }
+            continue;
+        }
+        EXPECT_EQ(result.status, cli::kFailed) << "call " << n;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        if (result.err.rfind("zephrix: Could not read the preference file: " + userJs.string() + ": ", 0) == 0) {
+            readFailureSeen = true;
+        }
+        EXPECT_EQ(result.out.find("Speed mode:"), std::string::npos) << "call " << n << "\n" << result.out;
+    }
+    EXPECT_TRUE(readFailureSeen);
 }
 
 }  // namespace

@@ -72,5 +72,49 @@ TEST(ReadIniValueTest, ReadsTheFileAndGivesEmptyForAMissingOne) {
     EXPECT_EQ(ReadIniValue("Profile0", "Path", tree.Root().string()), "") << "a folder is no INI file";
 }
 
+// profiles.ini as editors save it: with a UTF-8 byte order mark, or as UTF-16
+// little-endian with its mark ("Unicode"). The browser reads both; so do we.
+TEST(ReadIniValueTest, ReadsAFileWithAByteOrderMark) {
+    const auto utf16 = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (const char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"utf-8 mark", "\xEF\xBB\xBF[Profile0]\r\nPath=Profiles/x.default\r\n", "Profiles/x.default"},
+        {"utf-8 mark, LF", "\xEF\xBB\xBF[Profile0]\nName=default\nPath=p\n", "p"},
+        {"utf-16", utf16(u"[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nPath=Profiles/y.default\r\n"),
+         "Profiles/y.default"},
+        {"utf-16, outside ASCII", utf16(u"[Profile0]\r\nPath=Profiles/\u00e9t\u00e9 \U0001F600\r\n"),
+         "Profiles/\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"},
+        // A mark anywhere else is part of the text.
+        {"utf-8 mark inside", "[Profile0]\r\n\xEF\xBB\xBFPath=p\r\nPath=q\r\n", "q"},
+    };
+    test::AppdataTree tree;
+    const auto ini = tree.Root() / "profiles.ini";
+    for (const Case& c : cases) {
+        test::WriteBytes(ini, c.bytes);
+        EXPECT_EQ(ReadIniValue("Profile0", "Path", ini.string()), c.path) << c.name;
+    }
+}
+
+TEST(DecodeIniTextTest, TakesOffTheMarkAndTurnsUtf16IntoUtf8) {
+    EXPECT_EQ(DecodeIniText("\xEF\xBB\xBF[a]"), "[a]");
+    EXPECT_EQ(DecodeIniText("[a]\xEF\xBB\xBF"), "[a]\xEF\xBB\xBF");
+    EXPECT_EQ(DecodeIniText(std::string("\xFF\xFE[\0a\0]\0", 8)), "[a]");
+    // An unpaired surrogate and an odd last byte become U+FFFD.
+    EXPECT_EQ(DecodeIniText(std::string("\xFF\xFE\x00\xD8x\0y", 7)), "\xEF\xBF\xBDx\xEF\xBF\xBD");
+    EXPECT_EQ(DecodeIniText("\xFF"), "\xFF");
+    EXPECT_EQ(DecodeIniText(""), "");
+}
+
 }  // namespace
 }  // namespace zephrix

@@ -7,6 +7,7 @@
 #include "optimizer/profile_locator.h"
 #include "optimizer/saved_choices.h"
 #include "optimizer/saved_state_reader.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -177,6 +178,54 @@ TEST(ReadersTest, TheLaterOfTwoKeysWins) {
                      "user_pref(\"didezuv.zephrix.speedmode\", 2);");
     EXPECT_EQ(ReadSpeedMode(userJs.string()), 2);
     EXPECT_EQ(ReadTweakStateCode(userJs.string()), "0:1:1:0:1:1:00250");
+}
+
+// Another process replaces user.js while the saved choices are read (here at
+// the one moment the reader lets others run): the choices shown are the old
+// file's or the new file's, never one file's speed mode with the other's
+// tweaks.
+TEST(ReadersTest, AFileReplacedDuringTheReadNeverMixesTwoFilesChoices) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    Choices first;
+    first.speedMode = kSlow;
+    first.checkStates = {kChecked, kChecked, kUnchecked, kUnchecked, kChecked, kChecked};
+    first.clickOnly = false;
+    first.sliderValue = 300;
+    Choices second = DesignTimeChoices();
+    second.speedMode = kMedium;
+    const auto fileFor = [](const Choices& choices) {
+        EXPECT_TRUE(BuildMiscTweakBlock(SelectionText(choices)));
+        return ComposePreferenceFile(choices.speedMode);
+    };
+    const std::string firstFile = fileFor(first);
+    const std::string secondFile = fileFor(second);
+
+    test::WriteBytes(userJs, firstFile);
+    int replacements = 0;
+    SetPendingMessagesHook([&] {
+        if (replacements++ == 0) {
+            ASSERT_TRUE(platform::ReplaceFileWithBytes(userJs.string(), secondFile, nullptr));
+        }
+    });
+    const Choices shown = LoadSavedChoices(userJs.string());
+    SetPendingMessagesHook(nullptr);
+    EXPECT_EQ(replacements, 1) << "one read, so others run once";
+    EXPECT_TRUE(shown == first || shown == second) << "mode " << shown.speedMode << " with tweaks "
+                                                   << SelectionText(shown);
+
+    // The same through the one-read reader itself.
+    test::WriteBytes(userJs, firstFile);
+    replacements = 0;
+    SetPendingMessagesHook([&] {
+        if (replacements++ == 0) {
+            ASSERT_TRUE(platform::ReplaceFileWithBytes(userJs.string(), secondFile, nullptr));
+        }
+    });
+    const SavedMarkers markers = ReadSavedMarkers(userJs.string());
+    SetPendingMessagesHook(nullptr);
+    EXPECT_EQ(markers.speedMode, kSlow);
+    EXPECT_EQ(markers.tweakStateCode, FindMarkerValue(firstFile, kTweakMarkerKey, kTweakStateCodeLength));
 }
 
 }  // namespace

@@ -66,11 +66,14 @@ void Form1::Initialize() { WriteThemeManifest(); }
 
 void Form1::Load() {
     fields_.preferenceFilePath = GetPreferenceFilePath();
-    // A hand-edited file may hold a mode without a button: it counts as Fast.
-    SelectSpeedMode(UsableSpeedMode(ReadSpeedMode(fields_.preferenceFilePath)));
+    // Both saved choices come from one read, so a file replaced meanwhile
+    // never shows one file's mode with another's tweaks. A hand-edited file
+    // may hold a mode without a button: it counts as Fast.
+    const SavedMarkers saved = ReadSavedMarkers(fields_.preferenceFilePath);
+    SelectSpeedMode(UsableSpeedMode(saved.speedMode));
     UpdateTweakValuesText();
     SwitchMenuOpening(kClickOnlyOption);
-    ApplySavedTweaks();
+    ApplySavedTweaks(saved.tweakStateCode);
     ShowBackupOrRestoreButton();
     ShowFirstPageOnly();
 }
@@ -179,8 +182,7 @@ void Form1::SetDelayControlsEnabled(bool enabled) {
     for (const Control control : kDelayControls) view_.SetEnabled(control, 0, enabled);
 }
 
-void Form1::ApplySavedTweaks() {
-    const std::string code = ReadTweakStateCode(fields_.preferenceFilePath);
+void Form1::ApplySavedTweaks(const std::string& code) {
     if (code.empty()) return;
     const DecodedTweaks decoded = DecodeTweakStateCode(code);
     for (int k = 0; k < kTweakCount && k < decoded.count; ++k) {

@@ -182,7 +182,7 @@ private:
     void SwitchMenuOpening(int index);
     void UpdateMenuDelay();
     void SetDelayControlsEnabled(bool enabled);
-    void ApplySavedTweaks();
+    void ApplySavedTweaks(const std::string& code);
     void ShowBackupOrRestoreButton();
     void ShowFirstPageOnly();
     bool BackupFileFound() const;

@@ -271,11 +271,11 @@ const BadProfilesIni kBadProfilesInis[] = {
      true},
     {"Utf16",
      [](AppdataTree& tree) {
+         // As Windows editors save "Unicode": read as the browser reads it.
          tree.WriteProfilesIni(Utf16("[Profile0]\r\nPath=Profiles/p\r\n"));
-         ProfileFolder(tree, "Profiles/p");
-         return std::string();
+         return ProfileFolder(tree, "Profiles/p");
      },
-     false},
+     true},
     {"ADanglingLink",
      [](AppdataTree& tree) {
          fs::create_directories(tree.DidezuvFolder());
@@ -333,8 +333,10 @@ TEST(BadInputTest, AFileBiggerThanTheMemoryIsRefusedNotFatal) {
     EXPECT_EQ(failure.reason, "File too large");
     EXPECT_EQ(LoadSavedChoices(userJs.string()), DesignTimeChoices());
 
+    // status shows no defaults in place of the choices it could not read.
     const reliability::ProgramRun status = reliability::RunProgram({"status"}, AppdataIs(tree));
-    EXPECT_TRUE(status.exited && status.status == 0) << status.err;
+    EXPECT_TRUE(status.exited && status.status == 1) << status.err;
+    EXPECT_EQ(status.err, "zephrix: Could not read the preference file: " + userJs.string() + ": File too large\n");
     const reliability::ProgramRun optimize = reliability::RunProgram({"optimize"}, AppdataIs(tree));
     ASSERT_TRUE(optimize.exited) << "ended by signal " << optimize.status;
     EXPECT_EQ(optimize.status, 1);
@@ -363,7 +365,8 @@ const BadInputRun kBadInputRuns[] = {
          fs::create_directories(tree.MakeProfile());
          return AppdataIs(tree);
      },
-     {"optimize"}, 1, "Could not write the preference file"},
+     // Nothing to start from and nothing to replace: the read says why.
+     {"optimize"}, 1, "Could not read the preference file"},
     {"OptimizeWithUserJsAFifo",
      [](AppdataTree& tree) {
          EXPECT_EQ(::mkfifo(tree.MakeProfile().c_str(), 0644), 0);

@@ -3,8 +3,11 @@
 // at a random moment; now and then `zephrix backup --yes` or `zephrix restore`
 // takes its place. After every kill user.js and user.def must each be the old
 // file or the new one, whole, and the profile folder must hold nothing else
-// but, possibly, the hidden temporary file of an interrupted write
-// (.user.js.<hex>.tmp or .user.def.<hex>.tmp), which is counted and removed.
+// but, possibly, the hidden temporary file of an interrupted write (".zx" and
+// 4 hex digits for user.js, 5 for user.def: never longer than the file's own
+// name), which is counted and removed. Where the file system offers unnamed
+// temporary files, such a file can only be left by a kill between the link
+// and the rename of the finished file.
 //
 // Usage: zephrix_crash_test PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS
 // Exit status 0 when every kill was survived, 1 otherwise, 2 on wrong usage.
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
     std::random_device seedSource;
     const unsigned seed = seedSource();
     std::mt19937 random(seed);
-    const std::regex temporaryName(R"(\.user\.(js|def)\.[0-9a-f]{12}\.tmp)");
+    const std::regex temporaryName(R"(\.zx([0-9a-f]{4,5}))");
 
     // How long one whole run takes here, to spread the kills over it.
     std::vector<double> durations;
@@ -204,7 +207,7 @@ int main(int argc, char** argv) {
             std::smatch match;
             if (killed && std::regex_match(name, match, temporaryName) && entry.is_regular_file()) {
                 const std::string partial = ReadFile(entry.path());
-                const std::string target = match[1] == "js" ? run.expected.js : run.expected.def.value_or("");
+                const std::string target = match[1].length() == 4 ? run.expected.js : run.expected.def.value_or("");
                 if (target.compare(0, partial.size(), partial) != 0) {
                     fail(name + " holds bytes the " + command + " never wrote");
                 }

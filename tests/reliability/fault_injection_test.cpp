@@ -98,9 +98,10 @@ TEST(FaultInjectionTest, TheManifestWriterLeavesNoFileOrTheWholeOne) {
     std::cout << calls << " faults injected into the manifest writer\n";
 }
 
-// The window's start-up reads (profile, speed mode, state code) under every
-// failing call: each failure falls back as the window does (a Fast mode, the
-// design-time boxes, or no profile at all), and nothing on disk changes.
+// The window's start-up reads (profile, then speed mode and state code from
+// one read) under every failing call: each failure falls back as the window
+// does (the design-time choices, never half of the saved ones), and nothing
+// on disk changes.
 TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
     FaultSeam seam;
     AppdataTree tree;
@@ -108,11 +109,8 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
     WriteBytes(userJs, FileFor(SavedChoices()));
     const std::string missingProfilePath = PreferenceFilePathFor("");
 
-    Choices savedTweaksFast = SavedChoices();
-    savedTweaksFast.speedMode = kFast;
-    Choices designTimeSlow = DesignTimeChoices();
-    designTimeSlow.speedMode = kSlow;
-    const std::vector<Choices> fallbacks = {SavedChoices(), savedTweaksFast, designTimeSlow, DesignTimeChoices()};
+    // Both saved choices come from one read: all of them, or none.
+    const std::vector<Choices> fallbacks = {SavedChoices(), DesignTimeChoices()};
 
     const auto load = [] {
         const std::string path = GetPreferenceFilePath();

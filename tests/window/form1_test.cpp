@@ -176,6 +176,23 @@ TEST(Form1StartUp, TheReadersLetTheWindowProcessItsMessagesAndTheHookGoesWithThe
     EXPECT_EQ(view.pendingMessageRuns, runs);
 }
 
+// Another process replaces user.js while the window starts (here when the
+// window lets its messages through): it shows one file's choices, never the
+// speed mode of one file with the tweaks of the other.
+TEST(Form1StartUp, AFileReplacedDuringLoadNeverMixesTwoFilesChoices) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    WriteBytes(userJs, SavedFile("2", "0:1:1:0:1:1:00250"));
+    FakeFormView view;
+    view.onPendingMessages = [&] { WriteBytes(userJs, SavedFile("1", "1:0:1:0:0:0:65000")); };
+    Form1 form(view);
+    form.Load();
+    ExpectWindowShows(view, form,
+                      {kSlow,
+                       {kChecked, kChecked, kChecked, kChecked, kChecked, kChecked},
+                       true, 250, "250 ms", "false:true:true:false:true:true", ":250"});
+}
+
 // ---------------------------------------------------------------- handlers
 
 class Form1Handlers : public ::testing::Test {

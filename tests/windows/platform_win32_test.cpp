@@ -6,11 +6,15 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "optimizer/backup_restore.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_locator.h"
 #include "optimizer/saved_state_reader.h"
@@ -138,6 +142,135 @@ TEST(ReplaceFileTest, EveryFailingStepKeepsTheBytesAndTheAttributes) {
     }
     EXPECT_TRUE(replaced);
     ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The file's access control list as text, or empty when there is none.
+std::wstring AccessListOf(const path& file) {
+    DWORD size = 0;
+    ::GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    if (size == 0) return {};
+    std::vector<unsigned char> descriptor(size);
+    if (!::GetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data(), size, &size)) return {};
+    wchar_t* text = nullptr;
+    if (!::ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor.data(), SDDL_REVISION_1,
+                                                              DACL_SECURITY_INFORMATION, &text, nullptr)) {
+        return {};
+    }
+    std::wstring result = text;
+    ::LocalFree(text);
+    return result;
+}
+
+bool SetAccessList(const path& file, const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        return false;
+    }
+    const bool set = ::SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor);
+    ::LocalFree(descriptor);
+    return set;
+}
+
+// A replaced file keeps who may use it: its access control list stays, so a
+// private file stays private (a plain move over it would give it the
+// folder's), and the backup of a file gets that file's list.
+TEST(ReplaceFileTest, AReplacedFileKeepsItsAccessControlList) {
+    AppdataTree tree;
+    const path target = tree.Root() / "user.js";
+    test::WriteBytes(target, "old");
+    const wchar_t* kOwnList = L"D:P(A;;FA;;;WD)(A;;FA;;;SY)";
+    if (!SetAccessList(target, kOwnList) || AccessListOf(target).empty()) {
+        GTEST_SKIP() << "this file system keeps no access control lists";
+    }
+    const std::wstring before = AccessListOf(target);
+    std::string reason;
+    ASSERT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new", &reason)) << reason;
+    EXPECT_EQ(test::ReadBytes(target), "new");
+    EXPECT_TRUE(AccessListOf(target) == before) << "the access control list changed";
+    EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"});
+
+    const path backup = tree.Root() / "user.def";
+    test::WriteBytes(backup, "older backup");
+    ASSERT_EQ(BackupPreferenceFile(target.string(), [](const std::string&, int, const std::string&) { return kIdYes; }),
+              BackupResult::Copied);
+    EXPECT_EQ(test::ReadBytes(backup), "new");
+    EXPECT_TRUE(AccessListOf(backup) == before) << "the backup did not get the list of user.js";
+}
+
+// Temporary files of writes that were ended on the way go at the next write
+// in that folder once they are an hour old; nothing else does.
+TEST(ReplaceFileTest, StaleTemporaryFilesOfOurOwnAreRemoved) {
+    AppdataTree tree;
+    const auto make = [&](const char* name, unsigned long long ageInMinutes) {
+        const path file = tree.Root() / name;
+        test::WriteBytes(file, "partial");
+        FILETIME now{};
+        ::GetSystemTimeAsFileTime(&now);
+        ULARGE_INTEGER time{};
+        time.LowPart = now.dwLowDateTime;
+        time.HighPart = now.dwHighDateTime;
+        time.QuadPart -= ageInMinutes * 60 * 10000000ull;
+        FILETIME written{time.LowPart, time.HighPart};
+        const HANDLE handle = ::CreateFileW(file.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(::SetFileTime(handle, nullptr, nullptr, &written));
+        ::CloseHandle(handle);
+    };
+    make(".zx1a2b", 61);
+    make(".user.js.0123abcd.tmp", 120);
+    make(".zx9f9f", 30);
+    make(".zxwxyz", 120);
+    make("notes.txt", 120);
+    ASSERT_TRUE(platform::ReplaceFileWithBytes((tree.Root() / "user.js").string(), "new", nullptr));
+    EXPECT_EQ(test::ListFolder(tree.Root()), (std::vector<std::string>{".zx9f9f", ".zxwxyz", "notes.txt", "user.js"}));
+}
+
+// A backup bigger than the readers' limit is copied in pieces, whole.
+TEST(ReplaceFileTest, ABackupBiggerThanTheReadLimitIsCopied) {
+    AppdataTree tree;
+    const path userJs = tree.Root() / "user.js";
+    const std::string tail = "user_pref(\"last\", 1);";
+    {
+        test::WriteBytes(userJs, "");
+        const HANDLE file = ::CreateFileW(userJs.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        LARGE_INTEGER end{};
+        end.QuadPart = static_cast<LONGLONG>(platform::kReadWholeFileLimit);
+        ASSERT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+        DWORD written = 0;
+        ASSERT_TRUE(::WriteFile(file, tail.data(), static_cast<DWORD>(tail.size()), &written, nullptr));
+        ::CloseHandle(file);
+    }
+    Failure failure;
+    ASSERT_EQ(BackupPreferenceFile(userJs.string(), nullptr, &failure), BackupResult::Copied) << failure.Describe();
+    const path userDef = tree.Root() / "user.def";
+    EXPECT_EQ(test::fs::file_size(userDef), platform::kReadWholeFileLimit + tail.size());
+    std::ifstream copy(userDef, std::ios::binary);
+    copy.seekg(static_cast<std::streamoff>(platform::kReadWholeFileLimit));
+    std::string last(tail.size(), '\0');
+    copy.read(last.data(), static_cast<std::streamsize>(last.size()));
+    EXPECT_EQ(last, tail);
+    copy.close();
+    test::fs::remove(userDef);
+    test::fs::remove(userJs);
+}
+
+// A path the system takes for a file it takes for the temporary file too: a
+// file whose path is one short of MAX_PATH, in a folder as long as
+// CreateDirectoryW allows.
+TEST(ReplaceFileTest, APathAtTheClassicLimitCanBeWritten) {
+    AppdataTree tree;
+    std::wstring folder = tree.Root().wstring();
+    const std::size_t folderLength = MAX_PATH - 12 - 1;
+    ASSERT_LT(folder.size() + 3, folderLength);
+    folder += L"\\" + std::wstring(folderLength - folder.size() - 1, L'd');
+    ASSERT_TRUE(::CreateDirectoryW(folder.c_str(), nullptr));
+    const std::wstring name(MAX_PATH - 1 - folderLength - 1, L'u');
+    const path file = path(folder) / name;
+    ASSERT_EQ(file.wstring().size(), static_cast<std::size_t>(MAX_PATH - 1));
+    std::string reason;
+    EXPECT_TRUE(platform::ReplaceFileWithBytes(file.string(), "new", &reason)) << reason;
+    EXPECT_EQ(test::ListFolder(folder), std::vector<std::string>{std::string(name.size(), 'u')});
 }
 
 TEST(ReadWholeFileTest, FoldersAndDevicesAreRefused) {
