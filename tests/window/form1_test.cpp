@@ -353,6 +353,10 @@ TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {
     ASSERT_EQ(view_.messages.size(), 1u);
     EXPECT_EQ(view_.messages[0].style, kMbIconWarning);
     EXPECT_NE(view_.messages[0].text.find("no Didezuv profile was found"), std::string::npos) << view_.messages[0].text;
+    // It names the folder searched, with no doubled separator before user.js.
+    EXPECT_NE(view_.messages[0].text.find("\n" + tree_.DidezuvFolder().string() + "\n"), std::string::npos)
+        << view_.messages[0].text;
+    EXPECT_EQ(view_.messages[0].text.find(test::Native("//")), std::string::npos) << view_.messages[0].text;
     EXPECT_FALSE(std::filesystem::exists(userJs_));
 }
 
