@@ -107,7 +107,7 @@ private slots:
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
     void theTabsFitTheirRow();
-    void theFontIsTheProgramsOwn();
+    void everyCaptionIsInLiberationSans();
     void slider();
     void pictures();
     void loadShowsTheSavedChoicesOnTheWidgets();
@@ -422,9 +422,9 @@ void QtViewTest::theTabsFitTheirRow() {
     }
 }
 
-// Every control with a caption draws it in the font the program carries,
-// whatever fonts the system has.
-void QtViewTest::theFontIsTheProgramsOwn() {
+// Every control with a caption draws it in Liberation Sans, whatever fonts
+// the system has: the installed copy where there is one, else the program's own.
+void QtViewTest::everyCaptionIsInLiberationSans() {
     Window window(false, false);
     if (qEnvironmentVariableIsSet("ZEPHRIX_TEST_WITHOUT_SYSTEM_FONTS")) {
         // This run really has no font but the program's own (beside the

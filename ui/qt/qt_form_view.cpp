@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResource>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -63,16 +64,32 @@ QString DoubleSizePath(const QString& name) {
 // little narrower than Liberation Sans.
 constexpr int kDialogFontStretch = 94;
 
-// The window's font: Liberation Sans, compiled into the program (see
-// CMakeLists.txt) and registered with the application at the first call, so
-// that the layout never depends on the fonts the system happens to have.
-// Gives the family to ask for; empty only if the font could not be
-// registered, and then the toolkit's default font is used.
+// The window's font: Liberation Sans, Regular and Bold. The program carries
+// both faces (compiled in, see CMakeLists.txt), so that the layout never
+// depends on the fonts the system happens to have. An installed copy of both
+// faces is the same design with the same widths and is known to the toolkit
+// already: it is used as it is, and the program's own copy is registered only
+// where the system lacks it, since reading a face into the font database
+// costs some milliseconds at every start. Gives the family to ask for; empty
+// only if the font could not be registered, and then the toolkit's default
+// font is used.
 const QString& DialogFontFamily() {
     static const QString family = [] {
+        const QString liberationSans = QStringLiteral("Liberation Sans");
+        const QStringList installedStyles = QFontDatabase::styles(liberationSans);
+        if (installedStyles.contains(QStringLiteral("Regular")) && installedStyles.contains(QStringLiteral("Bold"))) {
+            return liberationSans;
+        }
         QString registered;
         for (const char* file : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+            // Stored uncompressed: the font is read in place, never copied.
+            const QResource resource(QString::fromLatin1(file));
+            const QByteArray data =
+                resource.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                              static_cast<qsizetype>(resource.size()))
+                    : resource.uncompressedData();
+            const int id = QFontDatabase::addApplicationFontFromData(data);
             const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
             if (registered.isEmpty() && !families.isEmpty()) registered = families.front();
         }
