@@ -60,6 +60,23 @@ int Failed(Terminal& t, const Failure& failure) {
 
 const char* FoundOrMissing(bool found) { return found ? "found" : "missing"; }
 
+// Why GetDefaultProfilePath came back empty, for the user.
+std::string NoProfileReason() {
+    std::string reason = MissingProfileReason();
+    if (reason.empty()) reason = "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read";
+    return reason;
+}
+
+// Backup and restore need a profile: without one, the user is told which
+// folder was searched and why, and no file is touched.
+bool NoProfile(Terminal& t, const char* what) {
+    if (!GetDefaultProfilePath().empty()) return false;
+    Failure failure;
+    Report(&failure, what, DidezuvFolderPath(), NoProfileReason());
+    Failed(t, failure);
+    return true;
+}
+
 bool FileFound(const std::string& path) {
     return !platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty();
 }
@@ -79,8 +96,14 @@ int Status(Terminal& t) {
         t.out << "Profile:          " << profile << " ("
               << FoundOrMissing(platform::IsDirectory(DidezuvFolderPath() + platform::kSeparator + profile)) << ")\n";
     }
-    t.out << "Preference file:  " << preferenceFile << " (" << FoundOrMissing(FileFound(preferenceFile)) << ")\n";
-    t.out << "Backup file:      " << backupFile << " (" << FoundOrMissing(FileFound(backupFile)) << ")\n";
+    if (profile.empty()) {
+        // Without a profile there is no preference file to name.
+        t.out << "Preference file:  none (no profile)\n";
+        t.out << "Backup file:      none (no profile)\n";
+    } else {
+        t.out << "Preference file:  " << preferenceFile << " (" << FoundOrMissing(FileFound(preferenceFile)) << ")\n";
+        t.out << "Backup file:      " << backupFile << " (" << FoundOrMissing(FileFound(backupFile)) << ")\n";
+    }
     // Choices that could not be read are not shown as if they were saved.
     if (!readFailure.what.empty()) return Failed(t, readFailure);
     t.out << "Speed mode:       " << kSpeedModeCaptions[static_cast<std::size_t>(choices.speedMode)] << "\n";
@@ -177,11 +200,7 @@ int Optimize(const std::vector<std::string>& args, Terminal& t) {
             return UsageError(t, "optimize: unknown option '" + args[at] + "'");
         }
     }
-    if (profile.empty()) {
-        std::string reason = MissingProfileReason();
-        if (reason.empty()) reason = "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read";
-        Report(&readFailure, "Could not write the preference file", preferenceFile, reason);
-    }
+    if (profile.empty()) Report(&readFailure, "Could not write the preference file", DidezuvFolderPath(), NoProfileReason());
     if (!readFailure.what.empty()) return Failed(t, readFailure);
     BuildMiscTweakBlock(SelectionText(choices));
     Failure failure;
@@ -199,6 +218,7 @@ int Backup(const std::vector<std::string>& args, Terminal& t) {
             return UsageError(t, "backup: unknown option '" + args[i] + "'");
         }
     }
+    if (NoProfile(t, "Could not back up the preference file")) return kFailed;
     const std::string preferenceFile = GetPreferenceFilePath();
     bool askedWithoutTerminal = false;
     const MessageBoxFunction ask = [&](const std::string& text, int, const std::string&) {
@@ -234,6 +254,7 @@ int Backup(const std::vector<std::string>& args, Terminal& t) {
 
 int Restore(const std::vector<std::string>& args, Terminal& t) {
     if (args.size() > 1) return UsageError(t, "restore: unknown option '" + args[1] + "'");
+    if (NoProfile(t, "Could not restore the preference file")) return kFailed;
     Failure failure;
     const MessageBoxFunction show = [&](const std::string& text, int, const std::string&) {
         t.out << text << "\n";

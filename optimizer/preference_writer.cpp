@@ -111,8 +111,10 @@ bool ApplySpeedMode(std::int32_t mode, Failure* failure) {
         return false;
     }
     if (profile.empty()) {
-        // Never a preference file in the Didezuv folder itself.
-        Report(failure, "Could not write the preference file", path, MissingProfileReason());
+        // Never a preference file in the Didezuv folder itself. The user is
+        // shown the folder that was searched, not a path with an empty
+        // profile in it.
+        Report(failure, "Could not write the preference file", DidezuvFolderPath(), MissingProfileReason());
         return false;
     }
     switch (mode) {

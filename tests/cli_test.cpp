@@ -70,6 +70,56 @@ TEST(CommandLineTest, StatusShowsTheFilesAndTheChoices) {
     EXPECT_NE(result.out.find("open automatically after 600 ms"), std::string::npos) << result.out;
 }
 
+// Without a profile, every command names the Didezuv folder that was searched
+// and why no profile was found, and shows no path with an empty profile in it
+// (a doubled separator before user.js).
+TEST(CommandLineTest, WithoutAProfileTheFolderSearchedAndTheReasonAreShown) {
+    struct Case {
+        const char* name;
+        bool makeFolder;
+        const char* profilesIni;  // nullptr: none
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no Didezuv folder", false, nullptr, "does not exist"},
+        {"no profiles.ini", true, nullptr, "profiles.ini does not exist"},
+        {"no [Profile0]", true, "[Profile1]\nPath=Profiles/other\n", "names no Path in section [Profile0]"},
+    };
+    const std::string doubled = test::Native("//");
+    for (const Case& c : cases) {
+        AppdataTree tree;
+        if (c.makeFolder) test::fs::create_directories(tree.DidezuvFolder());
+        if (c.profilesIni != nullptr) tree.WriteProfilesIni(c.profilesIni);
+        const std::string folder = tree.DidezuvFolder().string();
+
+        const Outcome status = RunTool({"status"});
+        EXPECT_EQ(status.status, 0) << c.name;
+        EXPECT_NE(status.out.find("Didezuv folder:   " + folder), std::string::npos) << c.name << status.out;
+        EXPECT_NE(status.out.find(c.reason), std::string::npos) << c.name << status.out;
+        EXPECT_NE(status.out.find("Preference file:  none (no profile)"), std::string::npos) << status.out;
+        EXPECT_EQ(status.out.find(doubled), std::string::npos) << c.name << status.out;
+
+        for (const char* command : {"optimize", "backup", "restore"}) {
+            std::vector<std::string> args{command};
+            if (args[0] == "backup") args.push_back("--yes");
+            const Outcome result = RunTool(args);
+            EXPECT_EQ(result.status, 1) << c.name << " " << command;
+            EXPECT_NE(result.err.find(": " + folder + ": no Didezuv profile was found"), std::string::npos)
+                << c.name << " " << command << ": " << result.err;
+            EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+            EXPECT_EQ(result.err.find(doubled), std::string::npos) << c.name << " " << command << ": " << result.err;
+        }
+        // Nothing was written anywhere in the tree.
+        if (c.makeFolder) {
+            EXPECT_EQ(test::ListFolder(tree.DidezuvFolder()),
+                      std::vector<std::string>(c.profilesIni != nullptr ? 1 : 0, "profiles.ini"))
+                << c.name;
+        } else {
+            EXPECT_TRUE(test::ListFolder(tree.Root()).empty()) << c.name;
+        }
+    }
+}
+
 TEST(CommandLineTest, UsageErrorsExitWith2AndSayWhatWasWrong) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();

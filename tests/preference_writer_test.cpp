@@ -97,6 +97,8 @@ TEST(ApplySpeedModeTest, MissingProfileWritesNothingAnywhere) {
     EXPECT_FALSE(ApplySpeedMode(kFast, &failure));
     EXPECT_EQ(test::ListFolder(tree.DidezuvFolder()), std::vector<std::string>{"profiles.ini"});
     EXPECT_NE(failure.reason.find("no Didezuv profile was found"), std::string::npos) << failure.Describe();
+    // The folder that was searched, not a path with an empty profile in it.
+    EXPECT_EQ(failure.path, tree.DidezuvFolder().string());
 
     test::fs::remove_all(tree.DidezuvFolder());
     EXPECT_FALSE(ApplySpeedMode(kFast, &failure));

@@ -15,15 +15,26 @@ build=${ZEPHRIX_BUILD_DIR:-build/run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=ON >/dev/null
 cmake --build "$build" --target VozivurOzurora zephrix
 
+if [ "${1:-}" = --cli ]; then
+  shift
+  exec "$build/cli/zephrix" "${@:-status}"
+fi
+
+# The toolkit wants a private runtime folder, which a desktop session gives;
+# a root shell or a container may have none, so make one for this run.
+cleanup=()
+trap 'rm -rf "${cleanup[@]}"' EXIT
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-runtime.XXXXXX")   # mode 0700
+  export XDG_RUNTIME_DIR
+  cleanup+=("$XDG_RUNTIME_DIR")
+fi
+
 case "${1:-}" in
-  --cli)
-    shift
-    exec "$build/cli/zephrix" "${@:-status}"
-    ;;
   --demo)
     shift
     demo=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-demo.XXXXXX")
-    trap 'rm -rf "$demo"' EXIT
+    cleanup+=("$demo")
     profile="$demo/Mozilla/Didezuv/Profiles/demo1234.default"
     mkdir -p "$profile"
     printf '[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/demo1234.default\r\nDefault=1\r\n' \
@@ -39,6 +50,8 @@ case "${1:-}" in
     exit $status
     ;;
   *)
-    exec "$build/ui/qt/VozivurOzurora" "$@"
+    status=0
+    "$build/ui/qt/VozivurOzurora" "$@" || status=$?
+    exit $status
     ;;
 esac

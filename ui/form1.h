@@ -160,7 +160,8 @@ public:
     const FormFields& Fields() const { return fields_; }
 
     // Start-up: Initialize when the window object is created, Load before
-    // the window is first shown.
+    // the window is first shown. Initialize writes the visual-style manifest
+    // beside the executable on Windows only.
     void Initialize();
     void Load();
 

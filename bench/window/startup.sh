@@ -62,5 +62,5 @@ print("| Program | Start to first frame (mean ± σ) | Peak memory (median) |")
 print("|---|---|---|")
 for name, r, kib in (("VozivurOzurora", window, window_kib), ("bare Qt window, same controls", bare, bare_kib)):
     print(f"| {name} | {r['mean'] * 1000:.1f} ms ± {r['stddev'] * 1000:.1f} ms | {kib / 1024:.1f} MiB |")
-print(f"| ratio | {window['mean'] / bare['mean']:.2f}x (aim: at most 1.25x) | {window_kib / bare_kib:.2f}x (aim: at most 1.15x) |")
+print(f"| ratio | {window['mean'] / bare['mean']:.2f}x (aim: at most 1.20x) | {window_kib / bare_kib:.2f}x (aim: at most 1.15x) |")
 PY

@@ -28,6 +28,8 @@ cases=(
   "man-warning|no|gunzip $man1/zephrix.1.gz && sed -i '3i .XX' $man1/zephrix.1 && gzip -9n $man1/zephrix.1|groff on zephrix.1"
   "changelog-version|no|gunzip usr/share/doc/didezuv-zephrix/changelog.gz && sed -i '1s/([^)]*)/(1.1.0)/' usr/share/doc/didezuv-zephrix/changelog && gzip -9n usr/share/doc/didezuv-zephrix/changelog|the changelog's last version is '1.1.0'"
   "no-copyright|no|rm usr/share/doc/didezuv-zephrix/copyright|no copyright file"
+  "lintian-warning|no|chmod 0777 usr/bin/zephrix|lintian: "
+  "not-hardened|no|g++ -x c++ -O2 -fno-stack-protector -Wl,-z,norelro -o usr/bin/zephrix - <<<'int main() { return 0; }'|hardening-no-relro"
   "broken-program|no|printf '#!/bin/sh\nexit 3\n' >usr/bin/zephrix|zephrix --version failed"
   "icon-size|yes|cp $icons/32x32/apps/didezuv-zephrix.png $icons/16x16/apps/didezuv-zephrix.png|16x16/apps/didezuv-zephrix.png is 32x32"
   "icon-missing|yes|rm $icons/scalable/apps/didezuv-zephrix.svg|no SVG icon"

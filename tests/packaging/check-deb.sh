@@ -3,7 +3,8 @@
 # with dpkg -x into a temporary root, its files: the programs run from there,
 # the desktop entry and the metainfo validate, the icons lie where the hicolor
 # theme looks and have the size their folder says, and the manual pages are
-# compressed and format without warnings.
+# compressed and format without warnings. Lintian must report no error, no
+# warning and no hardening tag.
 #
 #   check-deb.sh PACKAGE.deb VERSION [SCREENSHOT_DIR]
 #
@@ -40,6 +41,23 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 [[ "$depends" =~ (^|, )libc6( |,|$) ]] || fault "Depends '$depends' lacks libc6: dpkg-shlibdeps did not run"
 note "control: $(field Package) $(field Version), section $(field Section), depends: $depends"
+
+# --- Lintian: no error, no warning, and no hardening tag at any level -------
+if command -v lintian >/dev/null; then
+  status=0
+  report=$(lintian --display-info --pedantic "$deb" 2>&1) || status=$?
+  report=$(grep -v '^running with root privileges' <<<"$report" || true)
+  bad=$(grep -E '^[EW]: |: hardening-' <<<"$report" || true)
+  if [ "$status" -ge 2 ]; then
+    fault "lintian could not check the package (status $status): $report"
+  elif [ -n "$bad" ]; then
+    fault "lintian: $(tr '\n' ';' <<<"$bad")"
+  else
+    note "lintian: no error, warning or hardening tag ($(grep -c '^[IP]: ' <<<"$report" || true) informational)"
+  fi
+else
+  fault "lintian is not installed"
+fi
 
 # --- Unpacked files --------------------------------------------------------
 root=$(mktemp -d)

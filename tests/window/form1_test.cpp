@@ -129,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {kFast, kDesignTimeBoxes, true, 1200, "1200 ms", kFirstValues, ":1200"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Form1StartUp, InitializeWritesTheManifestBesideTheExecutable) {
+// On Windows the manifest gives the program its visual style; on other
+// systems nothing reads it, and Initialize leaves no file beside the program.
+TEST(Form1StartUp, InitializeWritesTheManifestBesideTheExecutableOnWindowsOnly) {
     std::string folder, file;
     ASSERT_TRUE(platform::GetExecutableLocation(folder, file));
     const std::filesystem::path manifest = ThemeManifestPath(folder, ExecutableNameWithoutExtension(file));
@@ -143,7 +145,11 @@ TEST(Form1StartUp, InitializeWritesTheManifestBesideTheExecutable) {
     FakeFormView view;
     Form1 form(view);
     form.Initialize();
+#ifdef _WIN32
     EXPECT_EQ(ReadBytes(manifest), ThemeManifestText() + "\r\n");
+#else
+    EXPECT_FALSE(std::filesystem::exists(manifest));
+#endif
 }
 
 TEST(Form1StartUp, FieldsAreEmptyUntilLoadAndThePathIsKeptAfterIt) {
@@ -366,6 +372,10 @@ TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {
     ASSERT_EQ(view_.messages.size(), 1u);
     EXPECT_EQ(view_.messages[0].style, kMbIconWarning);
     EXPECT_NE(view_.messages[0].text.find("no Didezuv profile was found"), std::string::npos) << view_.messages[0].text;
+    // It names the folder searched, with no doubled separator before user.js.
+    EXPECT_NE(view_.messages[0].text.find("\n" + tree_.DidezuvFolder().string() + "\n"), std::string::npos)
+        << view_.messages[0].text;
+    EXPECT_EQ(view_.messages[0].text.find(test::Native("//")), std::string::npos) << view_.messages[0].text;
     EXPECT_FALSE(std::filesystem::exists(userJs_));
 }
 

@@ -8,11 +8,15 @@
 #include <QAccessibleValueInterface>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QtTest>
 
@@ -103,6 +107,10 @@ private slots:
     void stackingWithinEachContainer();
     void tabOrder();
     void windowFrameAndTabs();
+    void captionsFitTheirControls_data();
+    void captionsFitTheirControls();
+    void theTabsFitTheirRow();
+    void everyCaptionIsInLiberationSans();
     void slider();
     void pictures();
     void loadShowsTheSavedChoicesOnTheWidgets();
@@ -312,6 +320,143 @@ void QtViewTest::windowFrameAndTabs() {
     QVERIFY(window.Find("picMenu(0)")->isVisible());
     QVERIFY(!window.Find("picMenu(1)")->isVisible());
     QVERIFY(window.Find("picMenu(0)")->autoFillBackground());
+}
+
+// Whether `caption` fits `widget` when drawn as the view draws it, measured
+// with the font the widget really uses; gives the reason when it does not.
+QString CaptionFitProblem(QWidget* widget, const QString& caption) {
+    const QFontMetrics metrics = widget->fontMetrics();
+    QStyle* style = widget->style();
+    const auto outside = [&](const QRect& area, const QRect& needed) {
+        return QStringLiteral("'%1' needs %2x%3 px at (%4,%5) inside %6x%7 px at (%8,%9)")
+            .arg(caption)
+            .arg(needed.width())
+            .arg(needed.height())
+            .arg(needed.x())
+            .arg(needed.y())
+            .arg(area.width())
+            .arg(area.height())
+            .arg(area.x())
+            .arg(area.y());
+    };
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        // Labels wrap onto further lines inside the control.
+        const QRect area = label->contentsRect();
+        const QRect needed = metrics.boundingRect(area, int(label->alignment()) | Qt::TextWordWrap, caption);
+        return area.contains(needed) ? QString() : outside(area, needed);
+    }
+    if (auto* option = qobject_cast<QRadioButton*>(widget)) {
+        // The view's option buttons wrap beside their indicator.
+        QStyleOptionButton styleOption;
+        styleOption.initFrom(option);
+        const int indent = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &styleOption, option) +
+                           style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &styleOption, option);
+        const QRect area = option->rect().adjusted(indent, 0, 0, 0);
+        const QRect needed = metrics.boundingRect(area, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, caption);
+        return area.contains(needed) ? QString() : outside(area, needed);
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        // One line, in the place the style gives the text.
+        QStyleOptionButton styleOption;
+        styleOption.initFrom(box);
+        styleOption.text = caption;
+        const QRect area = style->subElementRect(QStyle::SE_CheckBoxContents, &styleOption, box);
+        const QRect needed(area.topLeft(), QSize(metrics.horizontalAdvance(caption), metrics.height()));
+        return area.contains(needed) ? QString() : outside(area, needed);
+    }
+    if (auto* button = qobject_cast<QPushButton*>(widget)) {
+        QStyleOptionButton styleOption;
+        styleOption.initFrom(button);
+        styleOption.text = caption;
+        const QRect area = style->subElementRect(QStyle::SE_PushButtonContents, &styleOption, button);
+        QRect needed(QPoint(), QSize(metrics.horizontalAdvance(caption), metrics.height()));
+        needed.moveCenter(area.center());
+        return area.contains(needed) ? QString() : outside(area, needed);
+    }
+    if (auto* frame = qobject_cast<QGroupBox*>(widget)) {
+        // The style measures the title with the font it draws it in.
+        QStyleOptionGroupBox styleOption;
+        styleOption.initFrom(frame);
+        styleOption.text = caption;
+        styleOption.textAlignment = frame->alignment();
+        styleOption.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+        styleOption.lineWidth = 1;
+        const QRect needed = style->subControlRect(QStyle::CC_GroupBox, &styleOption, QStyle::SC_GroupBoxLabel, frame);
+        return frame->rect().contains(needed) && needed.width() >= metrics.horizontalAdvance(caption)
+                   ? QString()
+                   : outside(frame->rect(), needed);
+    }
+    return QStringLiteral("no caption to measure on a %1").arg(QString::fromLatin1(widget->metaObject()->className()));
+}
+
+void QtViewTest::captionsFitTheirControls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("menuDelay");  // -1: the caption as the window opens
+    for (const ControlRow& row : kControls) {
+        if (*row.caption != '\0') QTest::newRow(row.name) << QString::fromLatin1(row.name) << -1;
+    }
+    // The delay label's longest caption.
+    QTest::newRow("Label2 at 1200 ms") << QStringLiteral("Label2") << 1200;
+}
+
+// Every caption of both pages and of the window fits its control in full,
+// measured with the font in use (the qt_view_without_system_fonts run repeats
+// this with no font installed on the system).
+void QtViewTest::captionsFitTheirControls() {
+    QFETCH(QString, name);
+    QFETCH(int, menuDelay);
+    Window window(false);
+    if (menuDelay >= 0) {
+        QTest::mouseClick(window.Find("optMiscTweak(1)"), Qt::LeftButton);
+        window.Find<QSlider>("sldMiscTweak")->setValue(menuDelay);
+        QCOMPARE(Caption(window.Find("Label2")), QStringLiteral("%1 ms").arg(menuDelay));
+    }
+    QWidget* widget = window.Find(name.toLatin1().constData());
+    QVERIFY(widget != nullptr);
+    const QString problem = CaptionFitProblem(widget, Caption(widget));
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+}
+
+// The tabs show their captions whole and lie on the strip's top row, between
+// its left end and the backup and restore buttons that share the row.
+void QtViewTest::theTabsFitTheirRow() {
+    Window window(true);
+    auto* tabs = window.Find<QTabBar>("TabStrip1");
+    const QFontMetrics metrics = tabs->fontMetrics();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QRect tab = tabs->tabRect(i);
+        QVERIFY2(metrics.horizontalAdvance(tabs->tabText(i)) < tab.width(), qPrintable(tabs->tabText(i)));
+        QVERIFY2(tab.bottom() < window.Find("picMenu(0)")->y() - tabs->y(), qPrintable(tabs->tabText(i)));
+    }
+    QVERIFY(!window.Find("cmdBackup")->isHidden());  // a user.js and no backup: the button shows
+    for (const char* button : {"cmdBackup", "cmdRestore"}) {
+        QVERIFY2(tabs->x() + tabs->tabRect(tabs->count() - 1).right() < window.Find(button)->x(), button);
+    }
+}
+
+// Every control with a caption draws it in Liberation Sans, whatever fonts
+// the system has: the installed copy where there is one, else the program's own.
+void QtViewTest::everyCaptionIsInLiberationSans() {
+    Window window(false, false);
+    if (qEnvironmentVariableIsSet("ZEPHRIX_TEST_WITHOUT_SYSTEM_FONTS")) {
+        // This run really has no font but the program's own (beside the
+        // toolkit's generic names, which stand for no file).
+        QStringList families = QFontDatabase::families();
+        families.removeIf([](const QString& family) {
+            return family == "Sans Serif" || family == "Serif" || family == "Monospace";
+        });
+        QCOMPARE(families, QStringList{QStringLiteral("Liberation Sans")});
+    }
+    QStringList names{QStringLiteral("TabStrip1")};
+    for (const ControlRow& row : kControls) {
+        if (*row.caption != '\0') names << QString::fromLatin1(row.name);
+    }
+    for (const QString& name : names) {
+        QWidget* widget = window.Find(name.toLatin1().constData());
+        QCOMPARE(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(QFontInfo(widget->font()).bold(), name == "Label1" || name == "Label5");
+        QCOMPARE(widget->font().pixelSize(), 11);
+    }
 }
 
 void QtViewTest::slider() {

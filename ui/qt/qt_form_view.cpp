@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResource>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -19,9 +20,12 @@
 #include "ui/form1_layout.h"
 #include "ui/qt/widgets.h"
 
-// The pictures are compiled into the static library; its resources must be
-// registered by name, outside any namespace.
-static void RegisterPictures() { Q_INIT_RESOURCE(resources); }
+// The pictures and the font are compiled into the static library; its
+// resources must be registered by name, outside any namespace.
+static void RegisterResources() {
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(fonts);
+}
 
 namespace zephrix::ui::qt {
 
@@ -55,29 +59,54 @@ QString DoubleSizePath(const QString& name) {
     return PicturePath(name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
 }
 
-// How much narrower than their own widths the stand-in fonts are drawn, in percent.
-constexpr int kStandInStretch = 94;
+// How much narrower than its own widths the window's font is drawn, in
+// percent: the captions were fitted to the classic dialog font, which is a
+// little narrower than Liberation Sans.
+constexpr int kDialogFontStretch = 94;
 
-// The window's own font: the classic dialog font where it exists, else a
-// font of the same widths (Liberation Sans, Arial), else any sans serif.
-// (Font matching would hand back some substitute for any name, so the first
-// family that is really installed is asked for.)
-QFont DialogFont(bool bold) {
+// The window's font: Liberation Sans, Regular and Bold. The program carries
+// both faces (compiled in, see CMakeLists.txt), so that the layout never
+// depends on the fonts the system happens to have. An installed copy of both
+// faces is the same design with the same widths and is known to the toolkit
+// already: it is used as it is, and the program's own copy is registered only
+// where the system lacks it, since reading a face into the font database
+// costs some milliseconds at every start. Gives the family to ask for; empty
+// only if the font could not be registered, and then the toolkit's default
+// font is used.
+const QString& DialogFontFamily() {
     static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* name : {"MS Sans Serif", "Liberation Sans", "Arial", "Nimbus Sans", "DejaVu Sans"}) {
-            if (installed.contains(QString::fromLatin1(name), Qt::CaseInsensitive)) return QString::fromLatin1(name);
+        const QString liberationSans = QStringLiteral("Liberation Sans");
+        const QStringList installedStyles = QFontDatabase::styles(liberationSans);
+        if (installedStyles.contains(QStringLiteral("Regular")) && installedStyles.contains(QStringLiteral("Bold"))) {
+            return liberationSans;
         }
-        return QString();
+        QString registered;
+        for (const char* file : {":/fonts/LiberationSans-Regular.ttf", ":/fonts/LiberationSans-Bold.ttf"}) {
+            // Stored uncompressed: the font is read in place, never copied.
+            const QResource resource(QString::fromLatin1(file));
+            const QByteArray data =
+                resource.compressionAlgorithm() == QResource::NoCompression
+                    ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()),
+                                              static_cast<qsizetype>(resource.size()))
+                    : resource.uncompressedData();
+            const int id = QFontDatabase::addApplicationFontFromData(data);
+            const QStringList families = id >= 0 ? QFontDatabase::applicationFontFamilies(id) : QStringList();
+            if (registered.isEmpty() && !families.isEmpty()) registered = families.front();
+        }
+        return registered;
     }();
+    return family;
+}
+
+QFont DialogFont(bool bold) {
     QFont font;
-    if (!family.isEmpty()) font.setFamily(family);
+    // Characters the font lacks (a path in another script, in a message)
+    // still come from the system's fonts.
+    if (!DialogFontFamily().isEmpty()) font.setFamily(DialogFontFamily());
     // 8.25 points at the 96 dots per inch the layout was drawn for: 11 pixels,
     // whatever the display reports (Qt scales pixels on dense screens).
     font.setPixelSize(qRound(kLabelFontPoints * 96.0 / 72.0));
-    // The classic dialog font is narrower than its stand-ins; the captions
-    // were fitted to its widths.
-    if (family.compare(QStringLiteral("MS Sans Serif"), Qt::CaseInsensitive) != 0) font.setStretch(kStandInStretch);
+    font.setStretch(kDialogFontStretch);
     font.setBold(bold);
     return font;
 }
@@ -104,7 +133,7 @@ constexpr int kPictureMargin = 4;
 }  // namespace
 
 QtFormView::QtFormView(QWidget* parent) : QWidget(parent), form_(std::make_unique<Form1>(*this)) {
-    RegisterPictures();
+    RegisterResources();
     form_->Initialize();
 
     messageBoxRunner_ = [](QMessageBox& box) { return static_cast<QMessageBox::StandardButton>(box.exec()); };
