@@ -16,14 +16,15 @@
 namespace zephrix::cli {
 namespace {
 
-constexpr const char* kOptimizedMessage = "Your didezuv has been optimized successfuly";
-
 // The tweaks' names on the command line, by check box index.
 constexpr std::string_view kTweakNames[kTweakCount] = {"no-blink", "error-pages", "autofill",
                                                         "go-button", "ssl-cache", "trim-memory"};
 constexpr std::string_view kModeNames[3] = {"fast", "medium", "slow"};
 
-constexpr const char* kUsage =
+// "0 to 1200": the range of an automatic menu delay.
+const std::string kDelayRange = std::to_string(kMinMenuDelay) + " to " + std::to_string(kMaxMenuDelay);
+
+const std::string kUsage =
     "Usage: zephrix COMMAND [OPTIONS]\n"
     "Tunes the Didezuv web browser by rewriting user.js in its default profile.\n"
     "Close Didezuv before you optimize or restore.\n"
@@ -36,7 +37,7 @@ constexpr const char* kUsage =
     "                                          no-blink, error-pages, autofill, go-button,\n"
     "                                          ssl-cache or trim-memory\n"
     "                --menu click|MS           open menus on click only, or automatically\n"
-    "                                          after MS milliseconds (0 to 1200)\n"
+    "                                          after MS milliseconds (" + kDelayRange + ")\n"
     "  backup      copy user.js to user.def beside it\n"
     "                --yes                     overwrite an existing backup without asking\n"
     "  restore     put user.def back in place of user.js\n"
@@ -193,8 +194,8 @@ int Optimize(const std::vector<std::string>& args, Terminal& t) {
                 choices.clickOnly = false;
                 choices.sliderValue = *delay;
             } else {
-                return UsageError(t, "--menu takes click or a whole number of milliseconds from 0 to 1200, not '" +
-                                         value + "'");
+                return UsageError(t, "--menu takes click or a whole number of milliseconds from " + kDelayRange +
+                                         ", not '" + value + "'");
             }
         } else {
             return UsageError(t, "optimize: unknown option '" + args[at] + "'");
@@ -221,17 +222,18 @@ int Backup(const std::vector<std::string>& args, Terminal& t) {
     if (NoProfile(t, "Could not back up the preference file")) return kFailed;
     const std::string preferenceFile = GetPreferenceFilePath();
     bool askedWithoutTerminal = false;
-    const MessageBoxFunction ask = [&](const std::string& text, int, const std::string&) {
-        if (yes) return kIdYes;
+    // The question's default, Yes, is also the prompt's: an empty line says Yes.
+    const MessageBoxFunction ask = [&](const Message& question) {
+        if (yes) return MessageAnswer::Yes;
         if (!t.interactive) {
             askedWithoutTerminal = true;
-            return kIdNo;
+            return MessageAnswer::No;
         }
-        t.out << text << " [Y/n] " << std::flush;
+        t.out << question.text << " [Y/n] " << std::flush;
         std::string answer;
-        if (!std::getline(t.in, answer)) return kIdNo;
-        return (answer.empty() || answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes") ? kIdYes
-                                                                                                         : kIdNo;
+        if (!std::getline(t.in, answer)) return MessageAnswer::No;
+        const bool saidYes = answer.empty() || answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+        return saidYes ? MessageAnswer::Yes : MessageAnswer::No;
     };
     Failure failure;
     switch (BackupPreferenceFile(preferenceFile, ask, &failure)) {
@@ -256,9 +258,9 @@ int Restore(const std::vector<std::string>& args, Terminal& t) {
     if (args.size() > 1) return UsageError(t, "restore: unknown option '" + args[1] + "'");
     if (NoProfile(t, "Could not restore the preference file")) return kFailed;
     Failure failure;
-    const MessageBoxFunction show = [&](const std::string& text, int, const std::string&) {
-        t.out << text << "\n";
-        return kIdOk;
+    const MessageBoxFunction show = [&](const Message& message) {
+        t.out << message.text << "\n";
+        return MessageAnswer::Ok;
     };
     if (!RestorePreferenceFile(GetPreferenceFilePath(), show, &failure)) return Failed(t, failure);
     return kSuccess;

@@ -15,8 +15,9 @@ std::string BackupFilePath(const std::string& preferenceFilePath) {
 BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure) {
     const std::string backup = BackupFilePath(path);
     if (!platform::LookUpEntry(backup, platform::kNormal).empty()) {
-        const int answer = ask ? ask(kOverwriteBackupQuestion, kMbYesNo | kMbIconQuestion, {}) : kIdNo;
-        if (answer != kIdYes) return BackupResult::Declined;
+        const Message question{kOverwriteBackupQuestion, MessageIcon::Question, MessageButtons::YesNo, {}};
+        const MessageAnswer answer = ask ? ask(question) : MessageAnswer::No;
+        if (answer != MessageAnswer::Yes) return BackupResult::Declined;
     }
     std::string reason;
     // The backup holds what user.js holds: it gets user.js's permissions.
@@ -38,7 +39,7 @@ bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Fai
         Report(failure, "Could not restore the preference file", backup + " -> " + path, std::move(reason));
         return false;
     }
-    if (show) show(kRestoredMessage, kMbOk, {});
+    if (show) show(Message{kRestoredMessage, MessageIcon::None, MessageButtons::Ok, {}});
     return true;
 }
 

@@ -1,25 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <string>
 
+#include "optimizer/message_box.h"
 #include "platform/failure.h"
 
 namespace zephrix {
-
-// A modal message box: text, style, title (empty: the application title).
-// Returns the button pressed.
-using MessageBoxFunction = std::function<int(const std::string& text, int style, const std::string& title)>;
-
-// Message box styles and answers.
-inline constexpr int kMbOk = 0;
-inline constexpr int kMbYesNo = 4;
-inline constexpr int kMbIconQuestion = 32;
-inline constexpr int kMbIconWarning = 48;
-inline constexpr int kMbIconInformation = 64;
-inline constexpr int kIdOk = 1;
-inline constexpr int kIdYes = 6;
-inline constexpr int kIdNo = 7;
 
 inline constexpr const char* kOverwriteBackupQuestion = "Backup file is already exist. Do you want to overwrite it?";
 inline constexpr const char* kRestoredMessage = "Your settings has been restored successfuly";
@@ -30,13 +16,14 @@ std::string BackupFilePath(const std::string& preferenceFilePath);
 enum class BackupResult { Copied, Declined, Failed };
 
 // Copies the preference file to the backup file beside it. When a backup
-// exists, `ask` is asked whether to overwrite it (Yes/No, question icon); only
-// Yes goes on. The copy replaces the old backup in one step, so a failed copy
-// keeps it.
+// exists, `ask` is asked whether to overwrite it (Yes/No, question icon, no
+// title of its own); only Yes goes on. The copy replaces the old backup in
+// one step, so a failed copy keeps it.
 BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure = nullptr);
 
 // Puts the backup file back in place of the preference file, in one step, and
-// then shows "Your settings has been restored successfuly" through `show`.
+// then shows "Your settings has been restored successfuly" through `show`
+// (OK only, no icon, no title of its own).
 // Only when the backup exists and can be read, and the preference file exists;
 // on any failure the preference file keeps its bytes and no message is shown.
 bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure = nullptr);

@@ -76,10 +76,6 @@ bool WriteProfile(SpeedMode mode, const std::string& path, Failure* failure) {
 
 }  // namespace
 
-std::string PreferenceLine(const std::string& name, const std::string& value) {
-    return "user_pref(\"" + name + "\", " + value + ");\r\n";
-}
-
 std::string SpeedProfileBlock(SpeedMode mode) {
     switch (mode) {
         case kFast: return Block(kFastBlock);
@@ -90,7 +86,7 @@ std::string SpeedProfileBlock(SpeedMode mode) {
 }
 
 std::string SpeedModeMarker(SpeedMode mode) {
-    return "user_pref(\"didezuv.zephrix.speedmode\", " + std::to_string(mode) + ");";
+    return PreferenceText(kSpeedModeKey, std::to_string(mode));
 }
 
 std::string ComposePreferenceFile(SpeedMode mode) {

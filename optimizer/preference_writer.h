@@ -3,13 +3,15 @@
 #include <cstdint>
 #include <string>
 
+#include "optimizer/preference_format.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
 namespace zephrix {
 
-// The preference line: user_pref("name", value); followed by CR LF.
-std::string PreferenceLine(const std::string& name, const std::string& value);
+// The message shown (the window) or printed (the command-line tool) after
+// the preference file was written in full.
+inline constexpr const char* kOptimizedMessage = "Your didezuv has been optimized successfuly";
 
 // The fixed speed-profile block of a mode (0, 1 or 2), every line ending in CR LF.
 std::string SpeedProfileBlock(SpeedMode mode);

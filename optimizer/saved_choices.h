@@ -8,10 +8,6 @@
 
 namespace zephrix {
 
-// The slider's range for the automatic menu delay, in milliseconds.
-inline constexpr std::int32_t kMinMenuDelay = 0;
-inline constexpr std::int32_t kMaxMenuDelay = 1200;
-
 // Everything the window shows: the speed mode, the six boxes, the menu
 // opening and the slider's value (kept also while menus open on click).
 struct Choices {

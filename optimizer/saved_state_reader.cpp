@@ -83,8 +83,8 @@ DecodedTweaks DecodeTweakStateCode(std::string_view code) {
         if (static_cast<std::size_t>(item) >= fields.size()) return decoded;
         std::int16_t value = 0;
         if (!ParseInteger(fields[static_cast<std::size_t>(item)], value)) return decoded;
-        // Rows 0 and 3 are inverted: their "0" means the box was checked.
-        if (item == 0 || item == 3) value = static_cast<std::int16_t>(value ^ 1);
+        // An inverted row's "0" means the box was checked.
+        if (IsInverted(kTweakTable[static_cast<std::size_t>(item)])) value = static_cast<std::int16_t>(value ^ 1);
         if (value < kUnchecked || value > kGrayed) return decoded;
         decoded.selection.checkStates[static_cast<std::size_t>(item)] = value;
         decoded.count = item + 1;
@@ -94,7 +94,7 @@ DecodedTweaks DecodeTweakStateCode(std::string_view code) {
     std::size_t zeros = 0;
     while (zeros < field.size() && field[zeros] == '0') ++zeros;
     std::int32_t delay = 0;
-    if (zeros != 5 && !ParseInteger(field.substr(zeros), delay)) return decoded;
+    if (zeros != kDelayCodeWidth && !ParseInteger(field.substr(zeros), delay)) return decoded;
     decoded.selection.clickOnly = delay == kClickOnlyDelay;
     decoded.selection.menuDelay = decoded.selection.clickOnly ? 0 : delay;
     decoded.count = kTweakCount + 1;

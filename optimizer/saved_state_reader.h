@@ -4,20 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "optimizer/preference_format.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
 namespace zephrix {
 
-inline constexpr std::string_view kSpeedModeKey = "didezuv.zephrix.speedmode";
-inline constexpr std::string_view kTweakMarkerKey = "didezuv.zephrix.misctweak";
-inline constexpr std::size_t kTweakStateCodeLength = 17;
-
 // The digit after the last speed-mode marker in the preference file, 0 to 9;
 // 0 when the file or the marker is missing or the character is no digit.
 std::int16_t ReadSpeedMode(std::string path, Failure* failure = nullptr);
 
-// The (up to) 17 characters after the last tweak marker; empty when the file
+// The (up to) kTweakStateCodeLength characters after the last tweak marker; empty when the file
 // or the marker is missing.
 std::string ReadTweakStateCode(std::string path, Failure* failure = nullptr);
 

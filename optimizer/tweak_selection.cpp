@@ -4,35 +4,8 @@
 
 namespace zephrix {
 
-const std::array<TweakRow, kTweakCount> kTweakTable = {{
-    {"Disable blinking text", "browser.blink_allowed", "false", "true"},
-    {"Show error message as web page", "browser.xul.error_pages.enabled", "true", "false"},
-    {"Automatically complete addresses in the address bar", "browser.urlbar.autoFill", "true", "false"},
-    {"Show button 'Load Address'", "browser.urlbar.hideGoButton", "false", "true"},
-    {"Enable caching  over secure connection (SSL)", "browser.cache.disk_cache_ssl", "true", "false"},
-    {"Optimize didezuv memory usage", "config.trim_on_minimize", "true", "false"},
-}};
-
-const std::array<const char*, 3> kSpeedModeCaptions = {
-    "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
-    "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
-    "Slow (analog 57 Kbps modem or slower)",
-};
-
 std::string miscTweakBlock;
 
-namespace {
-constexpr const char* kDelayPreference = "ui.submenuDelay";
-constexpr const char* kTweakMarker = "didezuv.zephrix.misctweak";
-
-void AppendLine(std::string& text, std::string_view name, std::string_view value) {
-    text += "user_pref(\"";
-    text += name;
-    text += "\", ";
-    text += value;
-    text += ");\r\n";
-}
-}  // namespace
 
 std::string BuildTweakValuesText(const CheckStates& states) {
     std::string text;
@@ -66,7 +39,7 @@ std::string BuildTweakStateCode(std::string_view selectionText) {
         } else if (field == "false") {
             code += "0:";
         } else {
-            if (field.size() < 5) code.append(5 - field.size(), '0');
+            if (field.size() < kDelayCodeWidth) code.append(kDelayCodeWidth - field.size(), '0');
             code += field;
         }
     }
@@ -78,10 +51,10 @@ bool BuildMiscTweakBlock(std::string selectionText) {
     if (fields.size() < static_cast<std::size_t>(kTweakCount + 1)) return false;
     std::string block;
     for (int i = 0; i < kTweakCount; ++i) {
-        AppendLine(block, kTweakTable[static_cast<std::size_t>(i)].preference, fields[static_cast<std::size_t>(i)]);
+        block += PreferenceLine(kTweakTable[static_cast<std::size_t>(i)].preference, fields[static_cast<std::size_t>(i)]);
     }
-    AppendLine(block, kDelayPreference, fields[kTweakCount]);
-    AppendLine(block, kTweakMarker, BuildTweakStateCode(selectionText));
+    block += PreferenceLine(kMenuDelayPreference, fields[kTweakCount]);
+    block += PreferenceLine(kTweakMarkerKey, BuildTweakStateCode(selectionText));
     miscTweakBlock = std::move(block);
     return true;
 }

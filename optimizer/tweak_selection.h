@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "optimizer/preference_format.h"
+
 namespace zephrix {
 
 // 0 Fast, 1 Medium, 2 Slow: also the index of the speed controls and the digit
@@ -27,6 +29,14 @@ using CheckStates = std::array<CheckState, kTweakCount>;
 // The delay value that means "open menus only via mouse click".
 inline constexpr std::int32_t kClickOnlyDelay = 65000;
 
+// The range of an automatic menu delay, in milliseconds: the slider's range,
+// and what the command-line tool accepts.
+inline constexpr std::int32_t kMinMenuDelay = 0;
+inline constexpr std::int32_t kMaxMenuDelay = 1200;
+
+// The preference that holds the menu delay.
+inline constexpr std::string_view kMenuDelayPreference = "ui.submenuDelay";
+
 // The six tweaks, the menu opening and the menu delay (in milliseconds; it
 // counts only when menus open automatically).
 struct TweakSelection {
@@ -43,10 +53,35 @@ struct TweakRow {
     const char* valueWhenChecked;
     const char* valueWhenUnchecked;
 };
-extern const std::array<TweakRow, kTweakCount> kTweakTable;
+
+// The six tweaks, by check box index: the caption the window and the
+// command-line tool show, the preference and its two values.
+inline constexpr std::array<TweakRow, kTweakCount> kTweakTable = {{
+    {"Disable blinking text", "browser.blink_allowed", "false", "true"},
+    {"Show error message as web page", "browser.xul.error_pages.enabled", "true", "false"},
+    {"Automatically complete addresses in the address bar", "browser.urlbar.autoFill", "true", "false"},
+    {"Show button 'Load Address'", "browser.urlbar.hideGoButton", "false", "true"},
+    {"Enable caching  over secure connection (SSL)", "browser.cache.disk_cache_ssl", "true", "false"},
+    {"Optimize didezuv memory usage", "config.trim_on_minimize", "true", "false"},
+}};
+
+// A row whose checked box writes "false": its state code field reads "0" for
+// a checked box, so the decoder flips it back.
+constexpr bool IsInverted(const TweakRow& row) { return std::string_view(row.valueWhenChecked) == "false"; }
 
 // The speed modes' captions, by SpeedMode.
-extern const std::array<const char*, 3> kSpeedModeCaptions;
+inline constexpr std::array<const char*, 3> kSpeedModeCaptions = {
+    "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
+    "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
+    "Slow (analog 57 Kbps modem or slower)",
+};
+
+// The tweak state code: one "1:" or "0:" per tweak, then the delay value
+// left-padded with "0" to five digits (a longer value is written whole).
+// Its length when the delay fits five digits, as every delay the program
+// writes does: 6 * 2 + 5 = 17 characters.
+inline constexpr std::size_t kDelayCodeWidth = 5;
+inline constexpr std::size_t kTweakStateCodeLength = kTweakCount * 2 + kDelayCodeWidth;
 
 // The miscellaneous-tweaks block of the last BuildMiscTweakBlock that
 // completed; empty until the first.

@@ -17,16 +17,11 @@ using test::WriteBytes;
 
 // Records every message box and answers with a fixed button.
 struct FakeMessageBox {
-    int answer = kIdYes;
-    struct Shown {
-        std::string text;
-        int style;
-        std::string title;
-    };
-    std::vector<Shown> shown;
+    MessageAnswer answer = MessageAnswer::Yes;
+    std::vector<Message> shown;
     MessageBoxFunction Function() {
-        return [this](const std::string& text, int style, const std::string& title) {
-            shown.push_back({text, style, title});
+        return [this](const Message& message) {
+            shown.push_back(message);
             return answer;
         };
     }
@@ -56,15 +51,17 @@ TEST_F(BackupRestoreTest, AnExistingBackupIsOverwrittenOnlyAfterYes) {
     WriteBytes(userJs, "current");
     WriteBytes(userDef, "old backup");
 
-    box.answer = kIdNo;
+    box.answer = MessageAnswer::No;
     EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function()), BackupResult::Declined);
     EXPECT_EQ(ReadBytes(userDef), "old backup");
     ASSERT_EQ(box.shown.size(), 1u);
     EXPECT_EQ(box.shown[0].text, "Backup file is already exist. Do you want to overwrite it?");
-    EXPECT_EQ(box.shown[0].style, 36);
+    // Yes/No with the question icon (Yes the default, as every Yes/No box).
+    EXPECT_EQ(box.shown[0].icon, MessageIcon::Question);
+    EXPECT_EQ(box.shown[0].buttons, MessageButtons::YesNo);
     EXPECT_EQ(box.shown[0].title, "");
 
-    box.answer = kIdYes;
+    box.answer = MessageAnswer::Yes;
     EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function()), BackupResult::Copied);
     EXPECT_EQ(ReadBytes(userDef), "current");
 }
@@ -91,7 +88,10 @@ TEST_F(BackupRestoreTest, RestorePutsTheBackupBackAndSaysSo) {
     }
     ASSERT_EQ(box.shown.size(), 2u);
     EXPECT_EQ(box.shown[1].text, "Your settings has been restored successfuly");
-    EXPECT_EQ(box.shown[1].style, 0);
+    // OK only, no icon.
+    EXPECT_EQ(box.shown[1].icon, MessageIcon::None);
+    EXPECT_EQ(box.shown[1].buttons, MessageButtons::Ok);
+    EXPECT_EQ(box.shown[1].title, "");
     EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
 }
 

@@ -115,14 +115,14 @@ void Form1::cmdOptimized_Click() {
     Failure failure;
     const bool written = mode >= kFast && mode <= kSlow && ApplySpeedMode(mode, &failure);
     if (written) {
-        ShowMessage(kOptimizedMessage, kMbIconInformation, version::kTitle);
+        ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
     } else {
         ShowFailure("Didezuv was not optimized.", failure);
     }
 }
 
 void Form1::cmdAbout_Click() {
-    ShowMessage(AboutText(), kMbIconInformation, kAboutTitle);
+    ShowMessage({AboutText(), MessageIcon::Information, MessageButtons::Ok, kAboutTitle});
     // A box with only OK gives OK however it is closed: the page is asked
     // for after every close.
     view_.OpenWebAddress(version::kMakerUrl);
@@ -130,9 +130,7 @@ void Form1::cmdAbout_Click() {
 
 void Form1::cmdBackup_Click() {
     Failure failure;
-    const MessageBoxFunction ask = [this](const std::string& text, int style, const std::string& title) {
-        return ShowMessage(text, style | kMbDefaultButton1, title);
-    };
+    const MessageBoxFunction ask = [this](const Message& message) { return ShowMessage(message); };
     if (BackupPreferenceFile(fields_.preferenceFilePath, ask, &failure) == BackupResult::Failed) {
         ShowFailure("No backup was made.", failure);
     }
@@ -146,9 +144,7 @@ void Form1::cmdBackup_Click() {
 
 void Form1::cmdRestore_Click() {
     Failure failure;
-    const MessageBoxFunction show = [this](const std::string& text, int style, const std::string& title) {
-        return ShowMessage(text, style, title);
-    };
+    const MessageBoxFunction show = [this](const Message& message) { return ShowMessage(message); };
     if (!RestorePreferenceFile(fields_.preferenceFilePath, show, &failure)) {
         ShowFailure("Your settings were not restored.", failure);
     }
@@ -233,8 +229,9 @@ bool Form1::BackupFileFound() const {
     return !platform::LookUpEntry(BackupFilePath(fields_.preferenceFilePath), platform::kNormal).empty();
 }
 
-int Form1::ShowMessage(const std::string& text, int style, const std::string& title) {
-    return view_.ShowMessageBox(text, style, title.empty() ? std::string(version::kTitle) : title);
+MessageAnswer Form1::ShowMessage(Message message) {
+    if (message.title.empty()) message.title = version::kTitle;
+    return view_.ShowMessageBox(message);
 }
 
 std::string FailureText(const std::string& heading, const Failure& failure) {
@@ -249,7 +246,7 @@ std::string FailureText(const std::string& heading, const Failure& failure) {
 }
 
 void Form1::ShowFailure(const std::string& heading, const Failure& failure) {
-    ShowMessage(FailureText(heading, failure), kMbIconWarning, version::kTitle);
+    ShowMessage({FailureText(heading, failure), MessageIcon::Warning, MessageButtons::Ok, version::kTitle});
 }
 
 }  // namespace zephrix::ui

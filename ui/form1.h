@@ -4,7 +4,7 @@
 //
 // Form1 holds the window's four fields and runs every handler of the window.
 // It reaches its controls only through FormView, which a toolkit's view
-// implements (the Qt 6 view in ui/qt/, a Win32 view later). The view builds
+// implements (the Qt 6 view in ui/qt/, the Win32 view in ui/win32/). The view builds
 // the controls and, for each event of the wiring table below, calls the
 // matching handler of Form1 with the index of the element that raised it.
 //
@@ -42,6 +42,7 @@
 #include <cstdint>
 #include <string>
 
+#include "optimizer/message_box.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
@@ -80,9 +81,6 @@ bool IsControlArray(Control control);
 // "cmdAbout", or "chkMiscTweak(3)" for an element of a control array.
 std::string ControlName(Control control, int index = 0);
 
-// Message box styles Form1 uses besides those of optimizer/backup_restore.h.
-inline constexpr int kMbDefaultButton1 = 0;
-
 // What Form1 needs of its window's toolkit. Set calls never raise a handler
 // (see the rule above).
 class FormView {
@@ -115,10 +113,10 @@ public:
     // The tab strip's selected tab, counted from 1.
     virtual int SelectedTab(Control control) = 0;
 
-    // A modal message box: text, style (buttons + icon + default button, as
-    // the kMb constants), title. Returns the button pressed (kIdOk, kIdYes,
-    // kIdNo); a box with only OK returns kIdOk however it is closed.
-    virtual int ShowMessageBox(const std::string& text, int style, const std::string& title) = 0;
+    // A modal message box (see optimizer/message_box.h); the title is never
+    // empty here. A box with only OK answers Ok however it is closed; a Yes/No
+    // box has Yes as its default button and answers No when closed otherwise.
+    virtual MessageAnswer ShowMessageBox(const Message& message) = 0;
 
     // Hands a web address to the desktop's default browser. Failures are
     // not reported.
@@ -144,7 +142,6 @@ std::string AboutText();
 // empty line, then what failed, the path and the reason, one a line.
 std::string FailureText(const std::string& heading, const Failure& failure);
 
-inline constexpr const char* kOptimizedMessage = "Your didezuv has been optimized successfuly";
 inline constexpr const char* kAboutTitle = "About";
 
 class Form1 {
@@ -187,7 +184,7 @@ private:
     void ShowBackupOrRestoreButton();
     void ShowFirstPageOnly();
     bool BackupFileFound() const;
-    int ShowMessage(const std::string& text, int style, const std::string& title);
+    MessageAnswer ShowMessage(Message message);
     void ShowFailure(const std::string& heading, const Failure& failure);
 
     FormView& view_;

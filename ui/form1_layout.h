@@ -74,8 +74,8 @@ inline constexpr std::string_view kTabCaptions[] = {"SpeedUp Your Didezuv", "Mis
 
 // The slider's settings, in milliseconds of menu delay.
 struct SliderSettings {
-    int minimum = 0;
-    int maximum = 1200;
+    int minimum = kMinMenuDelay;
+    int maximum = kMaxMenuDelay;
     int value = 0;
     int smallStep = 1;
     int largeStep = 5;

@@ -188,7 +188,7 @@ TEST_P(BadPreferenceFileTest, RestorePutsTheBackupInPlaceOrKeepsEverything) {
     Failure failure;
     int shown = 0;
     const bool restored = RestorePreferenceFile(
-        userJs_.string(), [&](const std::string&, int, const std::string&) { return ++shown, kIdOk; }, &failure);
+        userJs_.string(), [&](const Message&) { return ++shown, MessageAnswer::Ok; }, &failure);
     const Snapshot after = TakeSnapshot(tree_.Root());
     if (restored) {
         EXPECT_EQ(shown, 1);

@@ -121,9 +121,7 @@ TEST(FileAccessTest, BackupTakesThePermissionsOfUserJsAndRestoreKeepsThem) {
 
         SetMode(userJs, 0640);
         SetMode(userDef, 0666);
-        ASSERT_EQ(BackupPreferenceFile(userJs.string(), [](const std::string&, int, const std::string&) {
-                      return kIdYes;
-                  }),
+        ASSERT_EQ(BackupPreferenceFile(userJs.string(), [](const Message&) { return MessageAnswer::Yes; }),
                   BackupResult::Copied);
         EXPECT_EQ(Mode(userDef), 0640u) << WayName(unnamed);
 
@@ -304,9 +302,7 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             const int status = RunSignalledWrite(signal, s.step, s.unnamed, [&] {
                 if (operation == "optimize") ApplySpeedMode(kFast);
                 if (operation == "backup") {
-                    BackupPreferenceFile(userJs.string(), [](const std::string&, int, const std::string&) {
-                        return kIdYes;
-                    });
+                    BackupPreferenceFile(userJs.string(), [](const Message&) { return MessageAnswer::Yes; });
                 }
                 if (operation == "restore") RestorePreferenceFile(userJs.string(), nullptr);
             });

@@ -20,12 +20,6 @@
 
 namespace zephrix::test {
 
-struct ShownMessage {
-    std::string text;
-    int style = 0;
-    std::string title;
-};
-
 class FakeFormView : public ui::FormView {
 public:
     using Control = ui::Control;
@@ -43,12 +37,12 @@ public:
 
     // What the user does, before the view raises the handler.
     void UserSetsCheck(int index, CheckState state) { checks_[{Control::chkMiscTweak, index}] = state; }
-    void UserMovesSlider(std::int32_t value) { slider_ = std::clamp(value, 0, 1200); }
+    void UserMovesSlider(std::int32_t value) { slider_ = std::clamp(value, kMinMenuDelay, kMaxMenuDelay); }
     void UserSelectsTab(int tab) { selectedTab_ = tab; }
 
     // Answers for the next message boxes, in order; OK when none is queued.
-    std::deque<int> answers;
-    std::vector<ShownMessage> messages;
+    std::deque<MessageAnswer> answers;
+    std::vector<Message> messages;
     std::vector<std::string> webAddresses;
     // Every message box and web address, in the order they happened.
     std::vector<std::string> events;
@@ -65,7 +59,7 @@ public:
         }
     }
     std::int32_t GetSliderValue(Control /*control*/) override { return slider_; }
-    void SetSliderValue(Control /*control*/, std::int32_t value) override { slider_ = std::clamp(value, 0, 1200); }
+    void SetSliderValue(Control /*control*/, std::int32_t value) override { slider_ = std::clamp(value, kMinMenuDelay, kMaxMenuDelay); }
     bool IsEnabled(Control control, int index) override { return enabled_.at({control, index}); }
     void SetEnabled(Control control, int index, bool enabled) override { enabled_.at({control, index}) = enabled; }
     bool IsVisible(Control control, int index) override { return visible_.at({control, index}); }
@@ -75,11 +69,11 @@ public:
         captions_.at({control, index}) = caption;
     }
     int SelectedTab(Control /*control*/) override { return selectedTab_; }
-    int ShowMessageBox(const std::string& text, int style, const std::string& title) override {
-        messages.push_back({text, style, title});
-        events.push_back("message: " + text);
-        if (answers.empty()) return kIdOk;
-        const int answer = answers.front();
+    MessageAnswer ShowMessageBox(const Message& message) override {
+        messages.push_back(message);
+        events.push_back("message: " + message.text);
+        if (answers.empty()) return MessageAnswer::Ok;
+        const MessageAnswer answer = answers.front();
         answers.pop_front();
         return answer;
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "fake_form_view.h"
 #include "optimizer/backup_restore.h"
@@ -23,6 +24,10 @@ namespace {
 
 using ui::Control;
 using ui::Form1;
+
+// A shown box's icon and buttons.
+std::pair<MessageIcon, MessageButtons> BoxKind(const Message& message) { return {message.icon, message.buttons}; }
+std::pair<MessageIcon, MessageButtons> OkBox(MessageIcon icon) { return {icon, MessageButtons::Ok}; }
 
 const CheckStates kDesignTimeBoxes{kUnchecked, kUnchecked, kChecked, kChecked, kUnchecked, kUnchecked};
 
@@ -301,9 +306,9 @@ TEST_F(Form1Handlers, OptimizeTwiceWritesTheSameFileAndSaysSoTwice) {
     EXPECT_NE(first.find("user_pref(\"didezuv.zephrix.misctweak\", 1:0:1:0:0:1:00250);\r\n"), std::string::npos);
     EXPECT_TRUE(first.ends_with("user_pref(\"didezuv.zephrix.speedmode\", 2);"));
     ASSERT_EQ(view_.messages.size(), 2u);
-    for (const ShownMessage& message : view_.messages) {
+    for (const Message& message : view_.messages) {
         EXPECT_EQ(message.text, "Your didezuv has been optimized successfuly");
-        EXPECT_EQ(message.style, kMbIconInformation);
+        EXPECT_EQ(BoxKind(message), OkBox(MessageIcon::Information));
         EXPECT_EQ(message.title, "Didezuv Zephrix");
     }
     EXPECT_EQ(view_.Snapshot(), before);
@@ -330,8 +335,8 @@ TEST_F(Form1Handlers, ASecondOptimizeWaitingDuringTheWriteRunsWholeAndNested) {
     };
     form_.cmdOptimized_Click();
     ASSERT_EQ(view_.messages.size(), 2u);
-    EXPECT_EQ(view_.messages[0].text, ui::kOptimizedMessage);
-    EXPECT_EQ(view_.messages[1].text, ui::kOptimizedMessage);
+    EXPECT_EQ(view_.messages[0].text, kOptimizedMessage);
+    EXPECT_EQ(view_.messages[1].text, kOptimizedMessage);
     // The outer write happened first, the inner one last.
     EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
 }
@@ -352,14 +357,14 @@ TEST_F(Form1Handlers, OptimizeThatFailsLeavesTheFileAndWarns) {
         form_.cmdOptimized_Click();
         platform::testing::FailNthCall(0);
         ASSERT_EQ(view_.messages.size(), 1u) << n;
-        const ShownMessage& shown = view_.messages[0];
-        if (shown.text == ui::kOptimizedMessage) {
+        const Message& shown = view_.messages[0];
+        if (shown.text == kOptimizedMessage) {
             // A step whose failure does not matter, such as letting messages through.
             EXPECT_NE(ReadBytes(userJs_), original) << n;
             continue;
         }
         EXPECT_EQ(ReadBytes(userJs_), original) << n;
-        EXPECT_EQ(shown.style, kMbIconWarning) << n;
+        EXPECT_EQ(BoxKind(shown), OkBox(MessageIcon::Warning)) << n;
         EXPECT_EQ(shown.title, "Didezuv Zephrix") << n;
         EXPECT_TRUE(shown.text.starts_with("Didezuv was not optimized.\n\n")) << shown.text;
         EXPECT_EQ(view_.Snapshot(), before) << n;
@@ -370,7 +375,7 @@ TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {
     std::filesystem::remove(tree_.DidezuvFolder() / "profiles.ini");
     form_.cmdOptimized_Click();
     ASSERT_EQ(view_.messages.size(), 1u);
-    EXPECT_EQ(view_.messages[0].style, kMbIconWarning);
+    EXPECT_EQ(BoxKind(view_.messages[0]), OkBox(MessageIcon::Warning));
     EXPECT_NE(view_.messages[0].text.find("no Didezuv profile was found"), std::string::npos) << view_.messages[0].text;
     // It names the folder searched, with no doubled separator before user.js.
     EXPECT_NE(view_.messages[0].text.find("\n" + tree_.DidezuvFolder().string() + "\n"), std::string::npos)
@@ -380,7 +385,7 @@ TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {
 }
 
 TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
-    for (const int answer : {kIdOk, 2 /* closed another way */}) {
+    for (const MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::No /* closed another way */}) {
         view_.events.clear();
         view_.answers = {answer};
         form_.cmdAbout_Click();
@@ -388,7 +393,7 @@ TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
         ASSERT_EQ(view_.events.size(), 2u);
         EXPECT_EQ(view_.events[0], "message: " + text);
         EXPECT_EQ(view_.events[1], std::string("web: ") + version::kMakerUrl);
-        EXPECT_EQ(view_.messages.back().style, kMbIconInformation);
+        EXPECT_EQ(BoxKind(view_.messages.back()), OkBox(MessageIcon::Information));
         EXPECT_EQ(view_.messages.back().title, "About");
     }
     const std::string text = ui::AboutText();
@@ -462,11 +467,11 @@ TEST_F(Form1Backup, FirstBackupCopiesWithoutAQuestionAndRestoreTakesItsPlace) {
 
 TEST_F(Form1Backup, AnExistingBackupIsReplacedOnlyAfterYes) {
     struct Case {
-        int answer;
+        MessageAnswer answer;
         std::string backupAfter;
     };
     LoadWithBackup(kOld);
-    for (const Case& c : {Case{kIdNo, kOld}, Case{kIdYes, kCurrent}}) {
+    for (const Case& c : {Case{MessageAnswer::No, kOld}, Case{MessageAnswer::Yes, kCurrent}}) {
         WriteBytes(userDef_, kOld);
         // The button shows again as it would at a start with only user.js.
         view_.SetVisible(Control::cmdBackup, 0, true);
@@ -476,7 +481,7 @@ TEST_F(Form1Backup, AnExistingBackupIsReplacedOnlyAfterYes) {
         form_.cmdBackup_Click();
         ASSERT_EQ(view_.messages.size(), 1u);
         EXPECT_EQ(view_.messages[0].text, "Backup file is already exist. Do you want to overwrite it?");
-        EXPECT_EQ(view_.messages[0].style, kMbYesNo | kMbIconQuestion | ui::kMbDefaultButton1);
+        EXPECT_EQ(BoxKind(view_.messages[0]), std::pair(MessageIcon::Question, MessageButtons::YesNo));
         EXPECT_EQ(view_.messages[0].title, "Didezuv Zephrix");
         EXPECT_EQ(ReadBytes(userDef_), c.backupAfter);
         EXPECT_FALSE(view_.IsVisible(Control::cmdBackup, 0));
@@ -489,8 +494,8 @@ TEST_F(Form1Backup, AFailedBackupWarnsAndTheBackupButtonStays) {
     std::filesystem::remove(userJs_);
     form_.cmdBackup_Click();
     ASSERT_EQ(view_.messages.size(), 1u);
-    const ShownMessage& shown = view_.messages[0];
-    EXPECT_EQ(shown.style, kMbIconWarning);
+    const Message& shown = view_.messages[0];
+    EXPECT_EQ(BoxKind(shown), OkBox(MessageIcon::Warning));
     EXPECT_EQ(shown.title, "Didezuv Zephrix");
     EXPECT_TRUE(shown.text.starts_with("No backup was made.\n\n")) << shown.text;
     EXPECT_NE(shown.text.find(userJs_.string()), std::string::npos) << shown.text;
@@ -511,7 +516,7 @@ TEST_F(Form1Backup, RestorePutsTheBackupBackEveryTime) {
         EXPECT_EQ(ReadBytes(userDef_), kOld);
         ASSERT_EQ(view_.messages.size(), 1u);
         EXPECT_EQ(view_.messages[0].text, "Your settings has been restored successfuly");
-        EXPECT_EQ(view_.messages[0].style, kMbOk);
+        EXPECT_EQ(BoxKind(view_.messages[0]), OkBox(MessageIcon::None));
         EXPECT_EQ(view_.messages[0].title, "Didezuv Zephrix");
     }
     // The window's controls are not refreshed from the restored file.
@@ -524,7 +529,7 @@ TEST_F(Form1Backup, ARestoreWithoutTheBackupKeepsThePreferenceFileAndWarns) {
     form_.cmdRestore_Click();
     EXPECT_EQ(ReadBytes(userJs_), kCurrent);
     ASSERT_EQ(view_.messages.size(), 1u);
-    EXPECT_EQ(view_.messages[0].style, kMbIconWarning);
+    EXPECT_EQ(BoxKind(view_.messages[0]), OkBox(MessageIcon::Warning));
     EXPECT_TRUE(view_.messages[0].text.starts_with("Your settings were not restored.\n\n")) << view_.messages[0].text;
     EXPECT_NE(view_.messages[0].text.find(userDef_.string()), std::string::npos) << view_.messages[0].text;
 }

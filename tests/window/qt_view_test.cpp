@@ -34,6 +34,10 @@
 #include "ui/qt/widgets.h"
 #include "zephrix_version.h"
 
+using zephrix::Message;
+using zephrix::MessageAnswer;
+using zephrix::MessageButtons;
+using zephrix::MessageIcon;
 using zephrix::test::AppdataTree;
 using zephrix::test::ReadBytes;
 using zephrix::test::WriteBytes;
@@ -672,28 +676,37 @@ void QtViewTest::backupThenRestore() {
 }
 
 void QtViewTest::messageBoxStyles_data() {
-    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("messageIcon");
+    QTest::addColumn<int>("messageButtons");
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("buttons");
     QTest::addColumn<int>("defaultButton");
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("result");
     using M = QMessageBox;
-    QTest::newRow("information, OK") << 64 << int(M::Information) << int(M::Ok) << int(M::Ok) << int(M::Ok) << 1;
-    QTest::newRow("closed another way") << 64 << int(M::Information) << int(M::Ok) << int(M::Ok)
-                                        << int(M::NoButton) << 1;
-    QTest::newRow("warning") << 48 << int(M::Warning) << int(M::Ok) << int(M::Ok) << int(M::Ok) << 1;
-    QTest::newRow("no icon") << 0 << int(M::NoIcon) << int(M::Ok) << int(M::Ok) << int(M::Ok) << 1;
-    QTest::newRow("question, Yes") << 36 << int(M::Question) << int(M::Yes | M::No) << int(M::Yes) << int(M::Yes)
-                                   << 6;
-    QTest::newRow("question, No") << 36 << int(M::Question) << int(M::Yes | M::No) << int(M::Yes) << int(M::No)
-                                  << 7;
-    QTest::newRow("question, closed") << 36 << int(M::Question) << int(M::Yes | M::No) << int(M::Yes)
-                                      << int(M::NoButton) << 7;
+    const int information = int(MessageIcon::Information);
+    const int question = int(MessageIcon::Question);
+    const int ok = int(MessageButtons::Ok);
+    const int yesNo = int(MessageButtons::YesNo);
+    QTest::newRow("information, OK") << information << ok << int(M::Information) << int(M::Ok) << int(M::Ok)
+                                     << int(M::Ok) << int(MessageAnswer::Ok);
+    QTest::newRow("closed another way") << information << ok << int(M::Information) << int(M::Ok) << int(M::Ok)
+                                        << int(M::NoButton) << int(MessageAnswer::Ok);
+    QTest::newRow("warning") << int(MessageIcon::Warning) << ok << int(M::Warning) << int(M::Ok) << int(M::Ok)
+                             << int(M::Ok) << int(MessageAnswer::Ok);
+    QTest::newRow("no icon") << int(MessageIcon::None) << ok << int(M::NoIcon) << int(M::Ok) << int(M::Ok)
+                             << int(M::Ok) << int(MessageAnswer::Ok);
+    QTest::newRow("question, Yes") << question << yesNo << int(M::Question) << int(M::Yes | M::No) << int(M::Yes)
+                                   << int(M::Yes) << int(MessageAnswer::Yes);
+    QTest::newRow("question, No") << question << yesNo << int(M::Question) << int(M::Yes | M::No) << int(M::Yes)
+                                  << int(M::No) << int(MessageAnswer::No);
+    QTest::newRow("question, closed") << question << yesNo << int(M::Question) << int(M::Yes | M::No) << int(M::Yes)
+                                      << int(M::NoButton) << int(MessageAnswer::No);
 }
 
 void QtViewTest::messageBoxStyles() {
-    QFETCH(int, style);
+    QFETCH(int, messageIcon);
+    QFETCH(int, messageButtons);
     QFETCH(int, icon);
     QFETCH(int, buttons);
     QFETCH(int, defaultButton);
@@ -701,7 +714,8 @@ void QtViewTest::messageBoxStyles() {
     QFETCH(int, result);
     Window window(false, false);
     window.answers = {QMessageBox::StandardButton(answer)};
-    QCOMPARE(window.view->ShowMessageBox("text", style, "title"), result);
+    const Message message{"text", MessageIcon(messageIcon), MessageButtons(messageButtons), "title"};
+    QCOMPARE(int(window.view->ShowMessageBox(message)), result);
     QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(int(window.seen[0].icon), icon);
     QCOMPARE(int(window.seen[0].buttons), buttons);

@@ -191,7 +191,7 @@ TEST(ReplaceFileTest, AReplacedFileKeepsItsAccessControlList) {
 
     const path backup = tree.Root() / "user.def";
     test::WriteBytes(backup, "older backup");
-    ASSERT_EQ(BackupPreferenceFile(target.string(), [](const std::string&, int, const std::string&) { return kIdYes; }),
+    ASSERT_EQ(BackupPreferenceFile(target.string(), [](const Message&) { return MessageAnswer::Yes; }),
               BackupResult::Copied);
     EXPECT_EQ(test::ReadBytes(backup), "new");
     EXPECT_TRUE(AccessListOf(backup) == before) << "the backup did not get the list of user.js";

@@ -439,30 +439,28 @@ int QtFormView::SelectedTab(Control control) {
     return tabs != nullptr ? tabs->currentIndex() + 1 : 0;
 }
 
-int QtFormView::ShowMessageBox(const std::string& text, int style, const std::string& title) {
+MessageAnswer QtFormView::ShowMessageBox(const Message& message) {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    switch (style & 0x70) {
-        case 16: icon = QMessageBox::Critical; break;
-        case kMbIconQuestion: icon = QMessageBox::Question; break;
-        case kMbIconWarning: icon = QMessageBox::Warning; break;
-        case kMbIconInformation: icon = QMessageBox::Information; break;
-        default: break;
+    switch (message.icon) {
+        case MessageIcon::None: icon = QMessageBox::NoIcon; break;
+        case MessageIcon::Information: icon = QMessageBox::Information; break;
+        case MessageIcon::Question: icon = QMessageBox::Question; break;
+        case MessageIcon::Warning: icon = QMessageBox::Warning; break;
     }
-    const bool yesNo = (style & 0x7) == kMbYesNo;
-    QMessageBox box(icon, QString::fromStdString(title), QString::fromStdString(text),
+    const bool yesNo = message.buttons == MessageButtons::YesNo;
+    QMessageBox box(icon, QString::fromStdString(message.title), QString::fromStdString(message.text),
                     yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, this);
     box.setFont(font());
     if (yesNo) {
-        // The first button is the default unless the style names the second.
-        box.setDefaultButton((style & 0x300) == 0x100 ? QMessageBox::No : QMessageBox::Yes);
+        box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Ok);
     }
     const QMessageBox::StandardButton pressed = messageBoxRunner_(box);
-    if (!yesNo) return kIdOk;  // OK however the box was closed
-    return pressed == QMessageBox::Yes ? kIdYes : kIdNo;
+    if (!yesNo) return MessageAnswer::Ok;  // OK however the box was closed
+    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 void QtFormView::OpenWebAddress(const std::string& address) {

@@ -70,7 +70,7 @@ public:
     std::string GetCaption(Control control, int index) override;
     void SetCaption(Control control, int index, const std::string& caption) override;
     int SelectedTab(Control control) override;
-    int ShowMessageBox(const std::string& text, int style, const std::string& title) override;
+    MessageAnswer ShowMessageBox(const Message& message) override;
     void OpenWebAddress(const std::string& address) override;
     void ProcessPendingMessages() override;
 

@@ -656,9 +656,20 @@ int Win32FormView::SelectedTab(Control control) {
     return static_cast<int>(::SendMessageW(Find(control, 0), TCM_GETCURSEL, 0, 0)) + 1;
 }
 
-int Win32FormView::ShowMessageBox(const std::string& text, int style, const std::string& title) {
+MessageAnswer Win32FormView::ShowMessageBox(const Message& message) {
+    UINT style = 0;
+    switch (message.icon) {
+        case MessageIcon::None: break;
+        case MessageIcon::Information: style |= MB_ICONINFORMATION; break;
+        case MessageIcon::Question: style |= MB_ICONQUESTION; break;
+        case MessageIcon::Warning: style |= MB_ICONWARNING; break;
+    }
+    const bool yesNo = message.buttons == MessageButtons::YesNo;
+    style |= yesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
     const HWND owner = window_ != nullptr && ::IsWindowVisible(window_) ? window_ : nullptr;
-    return ::MessageBoxW(owner, Wide(text).c_str(), Wide(title).c_str(), static_cast<UINT>(style));
+    const int pressed = ::MessageBoxW(owner, Wide(message.text).c_str(), Wide(message.title).c_str(), style);
+    if (!yesNo) return MessageAnswer::Ok;  // OK however the box was closed
+    return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
 }
 
 void Win32FormView::OpenWebAddress(const std::string& address) { platform::OpenWebAddress(address); }
