@@ -84,14 +84,12 @@ TEST(ProfileLocatorTest, WithoutAppdataTheFolderIsAtTheRootOfTheDrive) {
 #else
 TEST(ProfileLocatorTest, WithoutAppdataTheHomeFolderIsUsed) {
     AppdataTree tree;
-    const char* oldHome = std::getenv("HOME");
-    const std::string savedHome = oldHome != nullptr ? oldHome : "";
-    ::unsetenv("APPDATA");
-    ::setenv("HOME", tree.Root().c_str(), 1);
+    test::EnvironmentGuard home("HOME");
+    test::UnsetEnvironment("APPDATA");
+    home.Set(tree.Root().string());
     test::WriteBytes(tree.Root() / ".mozilla" / "didezuv" / "profiles.ini", "[Profile0]\nPath=p.default\n");
     EXPECT_EQ(DidezuvFolderPath(), tree.Root().string() + "/.mozilla/didezuv");
     EXPECT_EQ(GetDefaultProfilePath(), "p.default");
-    ::setenv("HOME", savedHome.c_str(), 1);
 }
 #endif
 

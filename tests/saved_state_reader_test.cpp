@@ -16,6 +16,7 @@ namespace {
 using test::AppdataTree;
 
 struct DecodeCase {
+    const char* name;
     const char* code;
     int count;
     CheckStates states;  // the first `count` items count
@@ -43,25 +44,25 @@ TEST_P(DecodeTweakStateCodeTest, DecodesTheLeadingItems) {
 
 INSTANTIATE_TEST_SUITE_P(
     Codes, DecodeTweakStateCodeTest,
-    ::testing::Values(DecodeCase{"1:0:1:0:0:0:65000", 7, {0, 0, 1, 1, 0, 0}, true, 0},
-                      DecodeCase{"0:1:1:0:1:1:00250", 7, {1, 1, 1, 1, 1, 1}, false, 250},
-                      DecodeCase{"1:0:0:1:0:0:00000", 7, {0, 0, 0, 0, 0, 0}, false, 0},
-                      DecodeCase{"1:0:1:0:0:0:00000xyz", 7, {0, 0, 1, 1, 0, 0}, false, 0},
-                      DecodeCase{"1:0:1:0:0:0:0000", 6, {0, 0, 1, 1, 0, 0}, true, 0},
-                      DecodeCase{"1:0:1:0:0:0:000000", 6, {0, 0, 1, 1, 0, 0}, true, 0},
-                      DecodeCase{"1:0:1:0:0:0:250);", 6, {0, 0, 1, 1, 0, 0}, true, 0},
-                      DecodeCase{"1:0:1:0:0:0:01200", 7, {0, 0, 1, 1, 0, 0}, false, 1200},
-                      DecodeCase{"1:2:2:0:2:2:65000", 7, {0, 2, 2, 1, 2, 2}, true, 0},
-                      DecodeCase{"2:0:1:0:0:0:65000", 0, {}, true, 0},
-                      DecodeCase{"1:0:1:2:0:0:65000", 3, {0, 0, 1}, true, 0},
-                      DecodeCase{"1:0:1:x:0:0:65000", 3, {0, 0, 1}, true, 0},
-                      DecodeCase{"1:0:1:0:0:0", 6, {0, 0, 1, 1, 0, 0}, true, 0},
-                      DecodeCase{"1:0:1", 3, {0, 0, 1}, true, 0},
-                      DecodeCase{"\"1:0:1:0:0:0:6500", 0, {}, true, 0},
-                      DecodeCase{"", 0, {}, true, 0},
-                      DecodeCase{"1:0:1:0:0:0:65000:9:9", 7, {0, 0, 1, 1, 0, 0}, true, 0},
-                      DecodeCase{"99999:0:1:0:0:0:65000", 0, {}, true, 0}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return "Code" + std::to_string(info.index); });
+    ::testing::Values(DecodeCase{"DesignTime", "1:0:1:0:0:0:65000", 7, {0, 0, 1, 1, 0, 0}, true, 0},
+                      DecodeCase{"AllCheckedDelay250", "0:1:1:0:1:1:00250", 7, {1, 1, 1, 1, 1, 1}, false, 250},
+                      DecodeCase{"NoneCheckedDelay0", "1:0:0:1:0:0:00000", 7, {0, 0, 0, 0, 0, 0}, false, 0},
+                      DecodeCase{"TrailingTextAfterDelay", "1:0:1:0:0:0:00000xyz", 7, {0, 0, 1, 1, 0, 0}, false, 0},
+                      DecodeCase{"ShortDelayField", "1:0:1:0:0:0:0000", 6, {0, 0, 1, 1, 0, 0}, true, 0},
+                      DecodeCase{"LongDelayField", "1:0:1:0:0:0:000000", 6, {0, 0, 1, 1, 0, 0}, true, 0},
+                      DecodeCase{"DelayNotANumber", "1:0:1:0:0:0:250);", 6, {0, 0, 1, 1, 0, 0}, true, 0},
+                      DecodeCase{"DelayAtSliderEnd", "1:0:1:0:0:0:01200", 7, {0, 0, 1, 1, 0, 0}, false, 1200},
+                      DecodeCase{"GrayedBoxes", "1:2:2:0:2:2:65000", 7, {0, 2, 2, 1, 2, 2}, true, 0},
+                      DecodeCase{"InvertedRowOutOfRange", "2:0:1:0:0:0:65000", 0, {}, true, 0},
+                      DecodeCase{"ItemThreeOutOfRange", "1:0:1:2:0:0:65000", 3, {0, 0, 1}, true, 0},
+                      DecodeCase{"ItemThreeNotANumber", "1:0:1:x:0:0:65000", 3, {0, 0, 1}, true, 0},
+                      DecodeCase{"NoDelayField", "1:0:1:0:0:0", 6, {0, 0, 1, 1, 0, 0}, true, 0},
+                      DecodeCase{"ThreeItems", "1:0:1", 3, {0, 0, 1}, true, 0},
+                      DecodeCase{"LeadingQuote", "\"1:0:1:0:0:0:6500", 0, {}, true, 0},
+                      DecodeCase{"Empty", "", 0, {}, true, 0},
+                      DecodeCase{"ExtraFields", "1:0:1:0:0:0:65000:9:9", 7, {0, 0, 1, 1, 0, 0}, true, 0},
+                      DecodeCase{"FirstItemTooBig", "99999:0:1:0:0:0:65000", 0, {}, true, 0}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(FindMarkerValueTest, TakesTheCharactersAfterTheLastKey) {
     const std::string key = "didezuv.zephrix.speedmode";

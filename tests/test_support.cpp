@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,18 @@ void SetEnvironment(const std::string& name, const std::string& value) {
 #endif
 }
 
+EnvironmentGuard::EnvironmentGuard(std::string name) : name_(std::move(name)) {
+    if (const char* value = std::getenv(name_.c_str())) saved_ = value;
+}
+
+EnvironmentGuard::~EnvironmentGuard() {
+    if (saved_) {
+        SetEnvironment(name_, *saved_);
+    } else {
+        UnsetEnvironment(name_);
+    }
+}
+
 void UnsetEnvironment(const std::string& name) {
 #ifdef _WIN32
     ::_putenv_s(name.c_str(), "");
@@ -76,6 +89,14 @@ void MakeWritable(const fs::path& path) {
     std::error_code error;
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                     fs::perms::others_read, fs::perm_options::replace, error);
+}
+
+bool RemoveLeftover(const fs::path& path) {
+    std::error_code ignored;
+    // A read-only file is one Windows will not delete.
+    fs::permissions(path, fs::perms::owner_write, fs::perm_options::add, ignored);
+    fs::remove(path, ignored);
+    return !fs::exists(path, ignored);
 }
 
 bool IsWritable(const fs::path& path) {

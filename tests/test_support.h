@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,28 @@ std::string Native(std::string path);
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
 
+// Sets or unsets one environment variable for the guard's life, then puts
+// back what was there: the old value, or no variable at all.
+class EnvironmentGuard {
+public:
+    explicit EnvironmentGuard(std::string name);
+    ~EnvironmentGuard();
+    EnvironmentGuard(const EnvironmentGuard&) = delete;
+    EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
+    void Set(const std::string& value) { SetEnvironment(name_, value); }
+    void Unset() { UnsetEnvironment(name_); }
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
 // Takes the write permission away (the read-only attribute on Windows).
 bool MakeReadOnly(const fs::path& path);
 // Gives the write permission back.
 void MakeWritable(const fs::path& path);
+// Removes a file an earlier run left, read-only or not; true when it is gone.
+bool RemoveLeftover(const fs::path& path);
 // True when the file may be written (no read-only attribute on Windows).
 bool IsWritable(const fs::path& path);
 

@@ -34,6 +34,7 @@ TEST(MenuDelayTextTest, IsAColonAndThePlainNumber) {
 }
 
 struct BlockCase {
+    const char* name;
     const char* selection;
     std::string expectedBlock;
 };
@@ -52,23 +53,23 @@ TEST_P(MiscTweakBlockTest, BuildsTheEightLines) {
 INSTANTIATE_TEST_SUITE_P(
     Selections, MiscTweakBlockTest,
     ::testing::Values(
-        BlockCase{"true:false:true:false:false:false:65000",
+        BlockCase{"DesignTime", "true:false:true:false:false:false:65000",
                   ExpectedBlock("true", "false", "true", "false", "false", "false", "65000", "1:0:1:0:0:0:65000")},
-        BlockCase{"false:true:true:false:true:true:250",
+        BlockCase{"AllCheckedDelay250", "false:true:true:false:true:true:250",
                   ExpectedBlock("false", "true", "true", "false", "true", "true", "250", "0:1:1:0:1:1:00250")},
-        BlockCase{"true:false:false:true:false:false:0",
+        BlockCase{"NoneCheckedDelay0", "true:false:false:true:false:false:0",
                   ExpectedBlock("true", "false", "false", "true", "false", "false", "0", "1:0:0:1:0:0:00000")},
         // Only the exact lowercase words count; other fields are padded like a delay.
-        BlockCase{"TRUE:False:true:false:false:false:123456",
+        BlockCase{"CaseMattersAndLongDelay", "TRUE:False:true:false:false:false:123456",
                   ExpectedBlock("TRUE", "False", "true", "false", "false", "false", "123456",
                                 "0TRUEFalse1:0:0:0:123456")},
         // An eighth field is encoded but gets no line of its own.
-        BlockCase{"true:false:true:false:false:false:65000:7",
+        BlockCase{"EighthFieldEncodedOnly", "true:false:true:false:false:false:65000:7",
                   ExpectedBlock("true", "false", "true", "false", "false", "false", "65000", "1:0:1:0:0:0:6500000007")},
         // Empty fields are kept.
-        BlockCase{"true::true:false:false:false:", ExpectedBlock("true", "", "true", "false", "false", "false", "",
-                                                                 "1:000001:0:0:0:00000")}),
-    [](const ::testing::TestParamInfo<BlockCase>& info) { return "Selection" + std::to_string(info.index); });
+        BlockCase{"EmptyFieldsKept", "true::true:false:false:false:",
+                  ExpectedBlock("true", "", "true", "false", "false", "false", "", "1:000001:0:0:0:00000")}),
+    [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
 TEST(MiscTweakBlockTest, TooFewFieldsLeaveTheBlockAsItWas) {
     miscTweakBlock.clear();

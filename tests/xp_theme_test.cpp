@@ -76,6 +76,9 @@ TEST(ThemeManifestTest, TheRunningProgramGetsItsManifestBesideIt) {
 #else
     const auto manifest = program.parent_path() / (program.filename().string() + ".exe.manifest");
 #endif
+    // The manifest an earlier run left is read-only and would keep its bytes:
+    // only a fresh start shows that this run wrote it.
+    ASSERT_TRUE(test::RemoveLeftover(manifest));
     WriteThemeManifest();
     EXPECT_EQ(test::ReadBytes(manifest), std::string(kExpectedManifest) + "\r\n");
 }

@@ -140,12 +140,8 @@ TEST(Form1StartUp, InitializeWritesTheManifestBesideTheExecutableOnWindowsOnly) 
     std::string folder, file;
     ASSERT_TRUE(platform::GetExecutableLocation(folder, file));
     const std::filesystem::path manifest = ThemeManifestPath(folder, ExecutableNameWithoutExtension(file));
-    std::error_code ignored;
-    // The manifest of an earlier run is read-only, which Windows will not delete.
-    std::filesystem::permissions(manifest, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
-                                 ignored);
-    std::filesystem::remove(manifest, ignored);
-    ASSERT_FALSE(std::filesystem::exists(manifest));
+    // The manifest of an earlier run is read-only.
+    ASSERT_TRUE(RemoveLeftover(manifest));
 
     FakeFormView view;
     Form1 form(view);
