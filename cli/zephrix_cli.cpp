@@ -78,10 +78,6 @@ bool NoProfile(Terminal& t, const char* what) {
     return true;
 }
 
-bool FileFound(const std::string& path) {
-    return !platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty();
-}
-
 int Status(Terminal& t) {
     const std::string folder = DidezuvFolderPath();
     const std::string profile = GetDefaultProfilePath();
@@ -102,8 +98,8 @@ int Status(Terminal& t) {
         t.out << "Preference file:  none (no profile)\n";
         t.out << "Backup file:      none (no profile)\n";
     } else {
-        t.out << "Preference file:  " << preferenceFile << " (" << FoundOrMissing(FileFound(preferenceFile)) << ")\n";
-        t.out << "Backup file:      " << backupFile << " (" << FoundOrMissing(FileFound(backupFile)) << ")\n";
+        t.out << "Preference file:  " << preferenceFile << " (" << FoundOrMissing(platform::FileExists(preferenceFile)) << ")\n";
+        t.out << "Backup file:      " << backupFile << " (" << FoundOrMissing(platform::FileExists(backupFile)) << ")\n";
     }
     // Choices that could not be read are not shown as if they were saved.
     if (!readFailure.what.empty()) return Failed(t, readFailure);

@@ -12,9 +12,13 @@ std::string BackupFilePath(const std::string& preferenceFilePath) {
     return preferenceFilePath.substr(0, dot + 1) + "def";
 }
 
+bool BackupFileFound(const std::string& preferenceFilePath) {
+    return !platform::LookUpEntry(BackupFilePath(preferenceFilePath), platform::kNormal).empty();
+}
+
 BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure) {
     const std::string backup = BackupFilePath(path);
-    if (!platform::LookUpEntry(backup, platform::kNormal).empty()) {
+    if (BackupFileFound(path)) {
         const Message question{kOverwriteBackupQuestion, MessageIcon::Question, MessageButtons::YesNo, {}};
         const MessageAnswer answer = ask ? ask(question) : MessageAnswer::No;
         if (answer != MessageAnswer::Yes) return BackupResult::Declined;
@@ -30,7 +34,7 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
 
 bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure) {
     const std::string backup = BackupFilePath(path);
-    if (platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty()) {
+    if (!platform::FileExists(path)) {
         Report(failure, "Could not restore the preference file", path, "the preference file does not exist");
         return false;
     }

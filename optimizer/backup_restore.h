@@ -13,6 +13,10 @@ inline constexpr const char* kRestoredMessage = "Your settings has been restored
 // Everything up to and including the last "." of the path, then "def".
 std::string BackupFilePath(const std::string& preferenceFilePath);
 
+// True when the backup file of the preference file is there. Like the
+// overwrite question's look-up, a hidden or system backup is not found.
+bool BackupFileFound(const std::string& preferenceFilePath);
+
 enum class BackupResult { Copied, Declined, Failed };
 
 // Copies the preference file to the backup file beside it. When a backup

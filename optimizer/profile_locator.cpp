@@ -1,5 +1,7 @@
 #include "optimizer/profile_locator.h"
 
+#include <algorithm>
+
 #include "inifile/ini_file.h"
 #include "platform/platform.h"
 
@@ -16,11 +18,7 @@ bool DidezuvFolderExists() { return platform::IsDirectory(DidezuvFolderPath()); 
 std::string GetDefaultProfilePath() {
     if (!DidezuvFolderExists()) return {};
     std::string path = ReadIniValue("Profile0", "Path", ProfilesIniPath());
-#ifdef _WIN32
-    for (char& c : path) {
-        if (c == '/') c = '\\';
-    }
-#endif
+    std::replace(path.begin(), path.end(), '/', kSeparator);
     return path;
 }
 

@@ -20,6 +20,14 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
+// Whether the system has a private-profile reader of its own
+// (ReadPrivateProfileValue), which INI files are read with first.
+#ifdef _WIN32
+inline constexpr bool kSystemReadsIniFiles = true;
+#else
+inline constexpr bool kSystemReadsIniFiles = false;
+#endif
+
 // File attributes, as the look-up masks and attribute settings use them.
 enum Attribute : unsigned {
     kNormal = 0,
@@ -44,6 +52,10 @@ std::string DidezuvFolder();
 // empty text when there is none that the mask admits: hidden and system
 // entries need kHidden/kSystem in the mask, folders need kDirectory.
 std::string LookUpEntry(const std::string& path, unsigned mask);
+
+// True when a file is there, whatever its read-only, hidden and system
+// attributes (a folder is not found).
+inline bool FileExists(const std::string& path) { return !LookUpEntry(path, kReadOnly | kHidden | kSystem).empty(); }
 
 // Whether an entry is there: kMissing when there is no such entry (or a piece
 // of its path is no folder), kUnreachable when the system could not tell
@@ -113,11 +125,10 @@ void InitCommonControls();
 // whether it could be handed over.
 bool OpenWebAddress(const std::string& address);
 
-#ifdef _WIN32
 // The system's private-profile reader (GetPrivateProfileStringW) with a
-// 255-character buffer: at most 254 characters, empty when missing.
+// 255-character buffer: at most 254 characters, empty when missing. Always
+// empty where kSystemReadsIniFiles is false.
 std::string ReadPrivateProfileValue(const std::string& section, const std::string& key, const std::string& iniPath);
-#endif
 
 // The system's text for the last error of the calling thread.
 std::string LastErrorText();

@@ -585,6 +585,9 @@ bool OpenWebAddress(const std::string& address) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// No system reader of INI files here: ReadIniValue parses them itself.
+std::string ReadPrivateProfileValue(const std::string&, const std::string&, const std::string&) { return {}; }
+
 std::string LastErrorText() { return ErrnoText(errno); }
 
 }  // namespace zephrix::platform

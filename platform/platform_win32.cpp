@@ -2,12 +2,6 @@
 // wide text: paths arrive as UTF-8 and are converted at the call, so a user
 // name outside the ANSI code page works. File contents stay raw bytes.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 #include <shellapi.h>
 

@@ -79,8 +79,7 @@ std::string ThemeManifestPath(const std::string& folder, const std::string& exec
 
 void WriteThemeManifestFor(const std::string& folder, const std::string& fileName) {
     const std::string path = ThemeManifestPath(folder, ExecutableNameWithoutExtension(fileName));
-    const unsigned anyFile = platform::kReadOnly | platform::kHidden | platform::kSystem;
-    if (!platform::LookUpEntry(path, anyFile).empty()) return;
+    if (platform::FileExists(path)) return;
     // A folder of that name is not found by the look-up; the write then fails.
     if (platform::IsDirectory(path)) return;
     // Written as one line of text output, which appends one CR LF. The text
@@ -89,7 +88,9 @@ void WriteThemeManifestFor(const std::string& folder, const std::string& fileNam
     // start would find it and leave it so. A failed write leaves no file, and
     // the next start tries again.
     if (!platform::ReplaceFileWithBytes(path, ThemeManifestText() + "\r\n", nullptr)) return;
-    platform::SetAttributes(path, anyFile | platform::kArchive, nullptr);
+    // Read-only, hidden and system, as the program's own file beside it.
+    platform::SetAttributes(path, platform::kReadOnly | platform::kHidden | platform::kSystem | platform::kArchive,
+                            nullptr);
 }
 
 void WriteThemeManifest() {

@@ -136,7 +136,7 @@ void Form1::cmdBackup_Click() {
     }
     // Restore takes the place of Backup whenever there is a backup to restore:
     // a fresh copy, or the old one kept after No or after a failed copy.
-    if (BackupFileFound()) {
+    if (BackupFileFound(fields_.preferenceFilePath)) {
         view_.SetVisible(Control::cmdBackup, 0, false);
         view_.SetVisible(Control::cmdRestore, 0, true);
     }
@@ -217,16 +217,10 @@ void Form1::ShowFirstPageOnly() {
 
 void Form1::ShowBackupOrRestoreButton() {
     const std::string& path = fields_.preferenceFilePath;
-    const bool preferenceFileFound =
-        !platform::LookUpEntry(path, platform::kReadOnly | platform::kHidden | platform::kSystem).empty();
-    const bool backupFound = BackupFileFound();
+    const bool preferenceFileFound = platform::FileExists(path);
+    const bool backupFound = BackupFileFound(path);
     view_.SetVisible(Control::cmdRestore, 0, backupFound);
     view_.SetVisible(Control::cmdBackup, 0, preferenceFileFound && !backupFound);
-}
-
-bool Form1::BackupFileFound() const {
-    // The same look-up as the backup's overwrite question uses.
-    return !platform::LookUpEntry(BackupFilePath(fields_.preferenceFilePath), platform::kNormal).empty();
 }
 
 MessageAnswer Form1::ShowMessage(Message message) {

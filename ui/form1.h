@@ -183,7 +183,6 @@ private:
     void ApplySavedTweaks(const std::string& code);
     void ShowBackupOrRestoreButton();
     void ShowFirstPageOnly();
-    bool BackupFileFound() const;
     MessageAnswer ShowMessage(Message message);
     void ShowFailure(const std::string& heading, const Failure& failure);
 

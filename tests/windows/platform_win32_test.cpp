@@ -2,9 +2,6 @@
 // attributes and the look-up masks, the replace over a protected file, wide
 // paths, the common controls.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 #include <sddl.h>
 

@@ -1,8 +1,5 @@
 // The resources of VozivurOzurora.exe as Windows reads them.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
 #include <windows.h>
 
 #include <gtest/gtest.h>

@@ -3,12 +3,6 @@
 // by message, its message boxes read and answered; then the files it wrote
 // are checked byte for byte. Also the executable's resources.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <commctrl.h>

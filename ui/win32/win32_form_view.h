@@ -4,12 +4,6 @@
 // code from the shared layout table (twips / 15 = pixels at 96 dots per
 // inch), with the tab control and the trackbar of the common controls.
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <windows.h>
 
 #include <map>
