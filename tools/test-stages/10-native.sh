@@ -5,6 +5,6 @@ cd "$(dirname "$0")/../.."
 
 bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-liberation2
 build=${ZEPHRIX_BUILD_DIR:-build/test}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+cmake --preset native -B "$build"
 cmake --build "$build" -j2
 ctest --test-dir "$build" --output-on-failure --timeout 300

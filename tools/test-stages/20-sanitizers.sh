@@ -7,8 +7,7 @@ cd "$(dirname "$0")/../.."
 
 bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev libgtest-dev
 build=${ZEPHRIX_SANITIZER_BUILD_DIR:-build/sanitizers}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DZEPHRIX_SANITIZE=ON -DZEPHRIX_BUILD_WINDOW=OFF -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+cmake --preset sanitizers -B "$build"
 cmake --build "$build" -j2
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

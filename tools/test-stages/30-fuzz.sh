@@ -10,8 +10,7 @@ cd "$(dirname "$0")/../.."
 bash tools/ensure-packages.sh cmake ninja-build clang libclang-rt-14-dev
 build=${ZEPHRIX_FUZZ_BUILD_DIR:-build/fuzz}
 seconds=${ZEPHRIX_FUZZ_SECONDS:-20}
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DZEPHRIX_BUILD_FUZZERS=ON -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=OFF -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+cmake --preset fuzz -B "$build"
 targets=$(sed -n 's/^set(ZEPHRIX_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/targets.cmake)
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' $targets)
 

@@ -19,10 +19,12 @@ build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
 export WINEPREFIX="$PWD/$build/wineprefix"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+# An empty load order disables the two built-in libraries for .NET programs
+# and HTML rendering, so that making the prefix does not offer to download
+# their runtimes.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-i686.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_WARNINGS_AS_ERRORS=ON
+cmake --preset windows-i686 -B "$build"
 cmake --build "$build" -j2
 
 stop_wine() { wineserver -k 2>/dev/null || true; }
