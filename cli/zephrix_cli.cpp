@@ -19,7 +19,7 @@ namespace {
 // The tweaks' names on the command line, by check box index.
 constexpr std::string_view kTweakNames[kTweakCount] = {"no-blink", "error-pages", "autofill",
                                                         "go-button", "ssl-cache", "trim-memory"};
-constexpr std::string_view kModeNames[3] = {"fast", "medium", "slow"};
+constexpr std::string_view kModeNames[kSpeedModeCount] = {"fast", "medium", "slow"};
 
 // "0 to 1200": the range of an automatic menu delay.
 const std::string kDelayRange = std::to_string(kMinMenuDelay) + " to " + std::to_string(kMaxMenuDelay);
@@ -160,7 +160,7 @@ int Optimize(const std::vector<std::string>& args, Terminal& t) {
         const std::size_t at = i;
         if (TakeValue(args, i, "--mode", value)) {
             bool known = false;
-            for (int m = 0; m < 3; ++m) {
+            for (int m = 0; m < kSpeedModeCount; ++m) {
                 if (value == kModeNames[m]) {
                     choices.speedMode = static_cast<SpeedMode>(m);
                     known = true;

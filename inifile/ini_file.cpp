@@ -92,7 +92,6 @@ std::string ParseIniValue(std::string_view content, std::string_view section, st
     section = Trim(section);
     key = Trim(key);
     bool inSection = false;
-    bool sectionSeen = false;
     std::size_t position = 0;
     while (position < content.size()) {
         std::size_t end = content.find_first_of("\r\n", position);
@@ -101,13 +100,13 @@ std::string ParseIniValue(std::string_view content, std::string_view section, st
         position = end + 1;
         if (line.empty()) continue;
         if (line.front() == '[') {
-            // Only the first section of the name is searched.
+            // Only the first section of the name is searched: the key was not
+            // in it.
             if (inSection) return {};
             std::string_view name = line.substr(1);
             const std::size_t close = name.rfind(']');
             if (close != std::string_view::npos) name = name.substr(0, close);
-            inSection = !sectionSeen && SameName(Trim(name), section);
-            sectionSeen = sectionSeen || inSection;
+            inSection = SameName(Trim(name), section);
             continue;
         }
         if (!inSection) continue;

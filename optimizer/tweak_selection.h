@@ -16,6 +16,7 @@ using SpeedMode = std::int16_t;
 inline constexpr SpeedMode kFast = 0;
 inline constexpr SpeedMode kMedium = 1;
 inline constexpr SpeedMode kSlow = 2;
+inline constexpr int kSpeedModeCount = 3;
 
 // A check box's state: 0 unchecked, 1 checked, 2 grayed. Only 1 counts as checked.
 using CheckState = std::int16_t;
@@ -70,7 +71,7 @@ inline constexpr std::array<TweakRow, kTweakCount> kTweakTable = {{
 constexpr bool IsInverted(const TweakRow& row) { return std::string_view(row.valueWhenChecked) == "false"; }
 
 // The speed modes' captions, by SpeedMode.
-inline constexpr std::array<const char*, 3> kSpeedModeCaptions = {
+inline constexpr std::array<const char*, kSpeedModeCount> kSpeedModeCaptions = {
     "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
     "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
     "Slow (analog 57 Kbps modem or slower)",

@@ -32,6 +32,21 @@ namespace {
 
 using testing::ShouldFail;
 
+// Owns an open file descriptor and closes it when it goes out of scope.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 bool Fail(std::string* reason, int error) {
@@ -459,39 +474,33 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
     bytes.clear();
-    const int fd = OpenRegularFileForReading(path, reason);
-    if (fd < 0) return false;
+    const FileDescriptor file(OpenRegularFileForReading(path, reason));
+    if (file.Get() < 0) return false;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kReadWholeFileLimit) {
-        ::close(fd);
+    if (::fstat(file.Get(), &info) == 0 && static_cast<unsigned long long>(info.st_size) > kReadWholeFileLimit) {
         return Fail(reason, EFBIG);
     }
     if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         if (ShouldFail("read", reason)) {
-            ::close(fd);
             bytes.clear();
             return false;
         }
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
         if (got < 0) {
             if (errno == EINTR) continue;
-            const int error = errno;
-            ::close(fd);
             bytes.clear();
-            return Fail(reason, error);
+            return Fail(reason, errno);
         }
         if (got == 0) break;
         // A file that grows while it is read stops at the same limit.
         if (bytes.size() + static_cast<std::size_t>(got) > kReadWholeFileLimit) {
-            ::close(fd);
             bytes.clear();
             return Fail(reason, EFBIG);
         }
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
-    ::close(fd);
     return true;
 }
 

@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/wide_text.h"
 
 namespace zephrix::platform {
-namespace {
-
-using testing::ShouldFail;
 
 std::wstring Wide(std::string_view text) {
     if (text.empty()) return {};
@@ -25,14 +23,36 @@ std::wstring Wide(std::string_view text) {
     return wide;
 }
 
-std::string Narrow(const wchar_t* text, std::size_t length) {
-    if (length == 0) return {};
+std::string Utf8(std::wstring_view text) {
+    if (text.empty()) return {};
     const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), narrow.data(), size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
+                          nullptr);
     return narrow;
 }
+
+namespace {
+
+using testing::ShouldFail;
+
+// Owns an open file handle and closes it when it goes out of scope.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    ~FileHandle() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE Get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::string Narrow(const wchar_t* text, std::size_t length) { return Utf8(std::wstring_view(text, length)); }
 
 std::string ErrorText(DWORD error) {
     wchar_t* buffer = nullptr;
@@ -334,11 +354,10 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
     bytes.clear();
-    const HANDLE file = OpenDiskFileForReading(path, reason);
-    if (file == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file(OpenDiskFileForReading(path, reason));
+    if (file.Get() == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file, &size) && static_cast<unsigned long long>(size.QuadPart) > kReadWholeFileLimit) {
-        ::CloseHandle(file);
+    if (::GetFileSizeEx(file.Get(), &size) && static_cast<unsigned long long>(size.QuadPart) > kReadWholeFileLimit) {
         if (reason != nullptr) *reason = "File too large";
         return false;
     }
@@ -346,28 +365,24 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
     char buffer[65536];
     for (;;) {
         if (ShouldFail("ReadFile", reason)) {
-            ::CloseHandle(file);
             bytes.clear();
             return false;
         }
         DWORD got = 0;
-        if (!::ReadFile(file, buffer, sizeof buffer, &got, nullptr)) {
+        if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
             const DWORD error = ::GetLastError();
-            ::CloseHandle(file);
             bytes.clear();
             return Fail(reason, error);
         }
         if (got == 0) break;
         // A file that grows while it is read stops at the same limit.
         if (bytes.size() + got > kReadWholeFileLimit) {
-            ::CloseHandle(file);
             bytes.clear();
             if (reason != nullptr) *reason = "File too large";
             return false;
         }
         bytes.append(buffer, got);
     }
-    ::CloseHandle(file);
     return true;
 }
 

@@ -27,9 +27,6 @@ static_assert(std::size(kControlNames) == static_cast<std::size_t>(Control::imgD
 // The four controls that matter only when menus open automatically.
 constexpr Control kDelayControls[] = {Control::Label2, Control::Label3, Control::Label4, Control::sldMiscTweak};
 
-constexpr int kClickOnlyOption = 0;
-constexpr int kAutomaticOption = 1;
-
 }  // namespace
 
 bool IsControlArray(Control control) {

@@ -76,6 +76,11 @@ enum class Control {
     imgDidezuv,
 };
 
+// The two option buttons optMiscTweak: how menus open.
+inline constexpr int kClickOnlyOption = 0;
+inline constexpr int kAutomaticOption = 1;
+inline constexpr int kMenuOpeningCount = 2;
+
 // True for the control arrays, whose names carry the index.
 bool IsControlArray(Control control);
 // "cmdAbout", or "chkMiscTweak(3)" for an element of a control array.

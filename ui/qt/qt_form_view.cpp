@@ -307,7 +307,7 @@ void QtFormView::BuildControls() {
 
 void QtFormView::ConnectEvents() {
     Form1* form = form_.get();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kSpeedModeCount; ++i) {
         connect(As<QPushButton>(Control::cmdSpeedUp, i), &QPushButton::clicked, this,
                 [form, i] { form->cmdSpeedUp_Click(i); });
         connect(As<QRadioButton>(Control::optSpeedUp, i), &QRadioButton::clicked, this,
@@ -317,7 +317,7 @@ void QtFormView::ConnectEvents() {
         connect(As<QCheckBox>(Control::chkMiscTweak, i), &QCheckBox::clicked, this,
                 [form, i] { form->chkMiscTweak_Click(i); });
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < kMenuOpeningCount; ++i) {
         connect(As<QRadioButton>(Control::optMiscTweak, i), &QRadioButton::clicked, this,
                 [form, i] { form->optMiscTweak_Click(i); });
     }

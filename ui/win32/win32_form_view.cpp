@@ -25,24 +25,6 @@ bool IsButtonKind(ControlKind kind) {
 
 }  // namespace
 
-std::wstring Wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
-}
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int size =
-        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
-                          nullptr);
-    return narrow;
-}
-
 Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance) {}
 
 Win32FormView::~Win32FormView() {
@@ -131,8 +113,8 @@ bool Win32FormView::Create() {
     }
 
     if (const HWND tabs = Find(Control::TabStrip1, 0)) {
-        for (int i = 0; i < 2; ++i) {
-            std::wstring caption = Wide(std::string(kTabCaptions[i]));
+        for (int i = 0; i < static_cast<int>(std::size(kTabCaptions)); ++i) {
+            std::wstring caption = Wide(kTabCaptions[i]);
             TCITEMW item{};
             item.mask = TCIF_TEXT;
             item.pszText = caption.data();
@@ -208,7 +190,7 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
     if (control == nullptr) return false;
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(row.boldDarkRed ? labelFont_ : dialogFont_), FALSE);
     if (row.selected && IsButtonKind(row.kind)) ::SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
-    controls_[{row.control, row.index}] = Made{control, &row};
+    controls_[{row.control, row.index}] = BuiltControl{control, &row};
     byId_[id] = {row.control, row.index};
     return true;
 }
@@ -390,7 +372,7 @@ bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLORBTN: {
             const HDC dc = reinterpret_cast<HDC>(wParam);
-            const Made* made = FindById(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
+            const BuiltControl* made = FindById(::GetDlgCtrlID(reinterpret_cast<HWND>(lParam)));
             ::SetBkMode(dc, TRANSPARENT);
             ::SetBkColor(dc, ::GetSysColor(COLOR_BTNFACE));
             if (made != nullptr && made->layout->boldDarkRed && ::IsWindowEnabled(made->window)) {
@@ -432,7 +414,7 @@ void Win32FormView::HandleCommand(int id, int code) {
 }
 
 void Win32FormView::DrawGraphicalButton(const DRAWITEMSTRUCT& item) {
-    const Made* made = FindById(static_cast<int>(item.CtlID));
+    const BuiltControl* made = FindById(static_cast<int>(item.CtlID));
     if (made == nullptr) return;
     RECT face = item.rcItem;
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
@@ -516,14 +498,14 @@ HWND Win32FormView::Find(Control control, int index) const {
     return found == controls_.end() ? nullptr : found->second.window;
 }
 
-const Win32FormView::Made* Win32FormView::FindById(int id) const {
+const Win32FormView::BuiltControl* Win32FormView::FindById(int id) const {
     const auto found = byId_.find(id);
     if (found == byId_.end()) return nullptr;
     const auto made = controls_.find(found->second);
     return made == controls_.end() ? nullptr : &made->second;
 }
 
-bool Win32FormView::TakesFocus(const Made& made) const {
+bool Win32FormView::TakesFocus(const BuiltControl& made) const {
     switch (made.layout->kind) {
         case ControlKind::CommandButton:
         case ControlKind::GraphicalButton:
@@ -565,7 +547,7 @@ bool Win32FormView::HandleKey(const MSG& message) {
         MoveFocus(::GetKeyState(VK_SHIFT) < 0);
         return true;
     }
-    const Made* made = FindById(::GetDlgCtrlID(message.hwnd));
+    const BuiltControl* made = FindById(::GetDlgCtrlID(message.hwnd));
     if (made == nullptr || made->window != message.hwnd) return false;
     const ControlKind kind = made->layout->kind;
     if (message.wParam == VK_RETURN && (kind == ControlKind::CommandButton || kind == ControlKind::GraphicalButton)) {

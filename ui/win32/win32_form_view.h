@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/wide_text.h"
 #include "ui/form1.h"
 #include "ui/form1_layout.h"
 
@@ -57,7 +58,7 @@ public:
     void ProcessPendingMessages() override;
 
 private:
-    struct Made {
+    struct BuiltControl {
         HWND window = nullptr;
         const ControlLayout* layout = nullptr;
     };
@@ -76,7 +77,7 @@ private:
     bool CreateControl(const ControlLayout& row, HWND parent, int left, int top);
     void FitDelayLabelFont();
     HWND Find(Control control, int index) const;
-    const Made* FindById(int id) const;
+    const BuiltControl* FindById(int id) const;
     HBITMAP PictureBitmap(Picture picture) const;
     HICON PictureIcon(Picture picture) const;
 
@@ -84,14 +85,14 @@ private:
     // within an option group, Enter presses a focused button.
     bool HandleKey(const MSG& message);
     void MoveFocus(bool backwards);
-    bool TakesFocus(const Made& made) const;
+    bool TakesFocus(const BuiltControl& made) const;
     void Dispatch(MSG& message);
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HWND lastFocus_ = nullptr;
     Form1* form_ = nullptr;
-    std::map<std::pair<Control, int>, Made> controls_;
+    std::map<std::pair<Control, int>, BuiltControl> controls_;
     std::map<int, std::pair<Control, int>> byId_;
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
@@ -109,7 +110,7 @@ private:
 };
 
 // Text conversions between the core's UTF-8 and the system's wide text.
-std::wstring Wide(const std::string& text);
-std::string Utf8(const std::wstring& text);
+using platform::Utf8;
+using platform::Wide;
 
 }  // namespace zephrix::ui::win32
