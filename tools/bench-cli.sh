@@ -4,6 +4,7 @@
 # compares their peak memory. Prints a Markdown table.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 
 bash tools/ensure-packages.sh cmake ninja-build g++ libbenchmark-dev hyperfine time
 build=build/bench
@@ -12,11 +13,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS
 cmake --build "$build"
 zephrix=$(realpath "$build/cli/zephrix")
 
-tree=$(mktemp -d)
+tree=$(zephrix_temp_dir bench)
 trap 'rm -rf "$tree"' EXIT
-profile="$tree/Mozilla/Didezuv/Profiles/bench.default"
-mkdir -p "$profile"
-printf '[Profile0]\r\nPath=Profiles/bench.default\r\n' >"$tree/Mozilla/Didezuv/profiles.ini"
+profile=$(zephrix_demo_tree "$tree" bench.default)
 export APPDATA="$tree"
 "$zephrix" optimize --mode slow --menu 250 >/dev/null
 size=$(stat -c %s "$profile/user.js")

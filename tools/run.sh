@@ -9,6 +9,7 @@
 # Other arguments go to the window program (e.g. --help, --version).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 
 bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2
 build=${ZEPHRIX_BUILD_DIR:-build/run}
@@ -25,7 +26,7 @@ fi
 cleanup=()
 trap 'rm -rf "${cleanup[@]}"' EXIT
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  XDG_RUNTIME_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-runtime.XXXXXX")   # mode 0700
+  XDG_RUNTIME_DIR=$(zephrix_temp_dir runtime)   # mode 0700
   export XDG_RUNTIME_DIR
   cleanup+=("$XDG_RUNTIME_DIR")
 fi
@@ -33,14 +34,10 @@ fi
 case "${1:-}" in
   --demo)
     shift
-    demo=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-demo.XXXXXX")
+    demo=$(zephrix_temp_dir demo)
     cleanup+=("$demo")
-    profile="$demo/Mozilla/Didezuv/Profiles/demo1234.default"
-    mkdir -p "$profile"
-    printf '[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/demo1234.default\r\nDefault=1\r\n' \
-      >"$demo/Mozilla/Didezuv/profiles.ini"
-    printf 'user_pref("browser.startup.homepage", "about:blank");\r\nuser_pref("network.http.pipelining", false);\r\n' \
-      >"$profile/user.js"
+    profile=$(zephrix_demo_tree "$demo" demo1234.default \
+      'user_pref("browser.startup.homepage", "about:blank");\r\nuser_pref("network.http.pipelining", false);\r\n')
     echo "Demo Didezuv tree: $demo (removed when the window closes)"
     echo "Its preference file: $profile/user.js"
     status=0

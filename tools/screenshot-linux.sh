@@ -9,6 +9,7 @@
 # Installs what it needs first. Usage: bash tools/screenshot-linux.sh [output folder]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 
 bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
   xvfb xauth imagemagick xdotool
@@ -18,7 +19,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS
 cmake --build "$build" --target VozivurOzurora
 mkdir -p "$out"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-shots.XXXXXX")
+work=$(zephrix_temp_dir shots)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -26,20 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
-profile="$work/appdata/Mozilla/Didezuv/Profiles/demo1234.default"
-mkdir -p "$profile"
-printf '[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/demo1234.default\r\n' \
-  >"$work/appdata/Mozilla/Didezuv/profiles.ini"
-printf 'user_pref("didezuv.zephrix.misctweak", 0:1:1:1:0:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);' \
-  >"$profile/user.js"
+zephrix_demo_tree "$work/appdata" demo1234.default \
+  'user_pref("didezuv.zephrix.misctweak", 0:1:1:1:0:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);' >/dev/null
 
-# A free display number.
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+zephrix_start_xvfb 1600x1000x24
 
 start() {  # starts the window with the environment given; sets window, X, Y, WIDTH, HEIGHT
   env APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work" "$@" "$build/ui/qt/VozivurOzurora" >/dev/null 2>&1 &

@@ -10,6 +10,7 @@
 # what it needs besides: xvfb, xauth, imagemagick, xdotool.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source tools/lib.sh
 folder=${1:-docs/screenshots}
 build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
 program=$build/ui/win32/VozivurOzurora.exe
@@ -17,18 +18,14 @@ program=$build/ui/win32/VozivurOzurora.exe
 bash tools/ensure-packages.sh xvfb xauth imagemagick xdotool
 
 export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-work=$(mktemp -d)
+work=$(zephrix_temp_dir shots)
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The program, alone in a folder (it writes its manifest beside itself), and
 # a Didezuv profile in a throwaway "appdata" tree.
 cp "$program" "$work/VozivurOzurora.exe"
-profile=$work/appdata/Mozilla/Didezuv/Profiles/demo.default
-mkdir -p "$profile"
-printf '[General]\r\nStartWithLastProfile=1\r\n\r\n[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=Profiles/demo.default\r\n' \
-  > "$work/appdata/Mozilla/Didezuv/profiles.ini"
-printf 'user_pref("didezuv.zephrix.misctweak", 0:1:1:0:1:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);\r\n' \
-  > "$profile/user.js"
+zephrix_demo_tree "$work/appdata" demo.default \
+  'user_pref("didezuv.zephrix.misctweak", 0:1:1:0:1:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);\r\n' >/dev/null
 appdata=$(winepath -w "$work/appdata" 2>/dev/null)
 exe=$(winepath -w "$work/VozivurOzurora.exe" 2>/dev/null)
 

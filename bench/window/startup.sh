@@ -6,6 +6,7 @@
 # Usage: bash bench/window/startup.sh [runs]     (installs what it needs)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source tools/lib.sh
 
 runs=${1:-40}
 bash tools/ensure-packages.sh cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libbenchmark-dev \
@@ -17,7 +18,7 @@ cmake --build "$build" --target VozivurOzurora zephrix_bare_window
 window=$(realpath "$build/ui/qt/VozivurOzurora")
 bare=$(realpath "$build/bench/window/zephrix_bare_window")
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/zephrix-bench.XXXXXX")
+work=$(zephrix_temp_dir bench)
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -26,19 +27,11 @@ cleanup() {
 trap cleanup EXIT
 
 # The window reads a real profile with saved choices, as at a user's start.
-profile="$work/appdata/Mozilla/Didezuv/Profiles/bench.default"
-mkdir -p "$profile"
-printf '[Profile0]\r\nPath=Profiles/bench.default\r\n' >"$work/appdata/Mozilla/Didezuv/profiles.ini"
-printf 'user_pref("didezuv.zephrix.misctweak", 0:1:1:0:1:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);' \
-  >"$profile/user.js"
+zephrix_demo_tree "$work/appdata" bench.default \
+  'user_pref("didezuv.zephrix.misctweak", 0:1:1:0:1:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);' >/dev/null
 export APPDATA="$work/appdata" XDG_RUNTIME_DIR="$work" ZEPHRIX_QUIT_AFTER_FIRST_FRAME=1
 
-display=99
-while [ -e "/tmp/.X11-unix/X$display" ] || [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=":$display"
-for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+zephrix_start_xvfb 1024x768x24
 
 # Both must really end after their first frame, or the times mean nothing.
 timeout 20 "$window" >/dev/null 2>&1 || { echo "VozivurOzurora did not end after its first frame" >&2; exit 1; }
