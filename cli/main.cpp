@@ -5,19 +5,12 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#define ZEPHRIX_ISATTY _isatty
-#else
-#include <unistd.h>
-#define ZEPHRIX_ISATTY isatty
-#endif
-
 #include "cli/zephrix_cli.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    const bool interactive = ZEPHRIX_ISATTY(0) != 0;
+    const bool interactive = zephrix::platform::StandardInputIsTerminal();
     int status = zephrix::cli::Run(arguments, {std::cin, std::cout, std::cerr, interactive});
     // The last of the output leaves only when standard output is closed; a
     // failure there (a full disk, an unplugged drive) fails the command too.

@@ -21,11 +21,15 @@ inline constexpr char kSeparator = '/';
 #endif
 
 // Whether the system has a private-profile reader of its own
-// (ReadPrivateProfileValue), which INI files are read with first.
+// (ReadPrivateProfileValue), which INI files are read with first; and whether
+// it reads a visual-style manifest beside a program (elsewhere such a file
+// means nothing, and beside a packaged program it would belong to no package).
 #ifdef _WIN32
 inline constexpr bool kSystemReadsIniFiles = true;
+inline constexpr bool kSystemReadsThemeManifest = true;
 #else
 inline constexpr bool kSystemReadsIniFiles = false;
+inline constexpr bool kSystemReadsThemeManifest = false;
 #endif
 
 // File attributes, as the look-up masks and attribute settings use them.
@@ -120,6 +124,9 @@ bool GetExecutableLocation(std::string& folder, std::string& fileName);
 // Lets the system draw standard controls in the desktop's visual style
 // (Windows common controls); nothing elsewhere. Never reports a failure.
 void InitCommonControls();
+
+// True when standard input is a terminal, where a user can answer a question.
+bool StandardInputIsTerminal();
 
 // Hands a web address to the desktop's default browser. The result tells only
 // whether it could be handed over.

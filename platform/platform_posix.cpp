@@ -568,6 +568,8 @@ void InitCommonControls() {
     // The toolkit draws its controls in the desktop's style by itself.
 }
 
+bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
+
 bool OpenWebAddress(const std::string& address) {
     // The address goes to xdg-open as one argument; no shell sees it. A
     // grandchild runs it, so no child is left for this process to reap.

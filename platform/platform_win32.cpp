@@ -3,6 +3,7 @@
 // name outside the ANSI code page works. File contents stay raw bytes.
 
 #include <windows.h>
+#include <io.h>
 #include <shellapi.h>
 
 #include <cstdio>
@@ -476,6 +477,8 @@ void InitCommonControls() {
     if (address == nullptr) return;
     reinterpret_cast<Procedure>(reinterpret_cast<void*>(address))();
 }
+
+bool StandardInputIsTerminal() { return ::_isatty(0) != 0; }
 
 bool OpenWebAddress(const std::string& address) {
     // No operation: the default action of http addresses, maximised.

@@ -60,11 +60,10 @@ Form1::Form1(FormView& view) : view_(view) {
 Form1::~Form1() { SetPendingMessagesHook(nullptr); }
 
 void Form1::Initialize() {
-#ifdef _WIN32
-    WriteThemeManifest();
-#endif
-    // Elsewhere the manifest means nothing: no system reads it, and a file
-    // beside a packaged program (in /usr/bin) would belong to no package.
+    // Only where the system reads it: elsewhere the manifest means nothing,
+    // and a file beside a packaged program (in /usr/bin) would belong to no
+    // package.
+    if constexpr (platform::kSystemReadsThemeManifest) WriteThemeManifest();
 }
 
 void Form1::Load() {
