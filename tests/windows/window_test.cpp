@@ -374,17 +374,22 @@ TEST(WindowTest, TheTabKeyFollowsTheTabOrder) {
     // The focus mark shows from the start.
     EXPECT_EQ(Ask(expected, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0);
     // At each stop the control shows that it has the focus: its look
-    // changes when the focus leaves it.
+    // changes when the focus comes to it, and again when the focus leaves.
+    // The program paints after the focus has moved, so each look is taken
+    // only once the change has been seen.
     const auto walk = [&run](const Stop* stops, std::size_t count) {
+        std::vector<std::uint32_t> focused = PixelsOf(run.Focus());
         for (std::size_t i = 1; i < count; ++i) {
             const HWND left = run.Focus();
-            const std::vector<std::uint32_t> focused = PixelsOf(left);
-            ::PostMessageW(left, WM_KEYDOWN, VK_TAB, 0);
             const HWND next = run.Find(stops[i].control, stops[i].index);
-            EXPECT_TRUE(WaitFor([&] { return run.Focus() == next; }))
-                << "step " << i << ": " << ui::ControlName(stops[i].control, stops[i].index);
+            const std::string name = ui::ControlName(stops[i].control, stops[i].index);
+            const std::vector<std::uint32_t> unfocused = PixelsOf(next);
+            ::PostMessageW(left, WM_KEYDOWN, VK_TAB, 0);
+            EXPECT_TRUE(WaitFor([&] { return run.Focus() == next; })) << "step " << i << ": " << name;
             EXPECT_TRUE(WaitFor([&] { return PixelsOf(left) != focused; }))
                 << "no focus mark on " << ui::ControlName(stops[i - 1].control, stops[i - 1].index);
+            EXPECT_TRUE(WaitFor([&] { return PixelsOf(next) != unfocused; })) << "no focus mark on " << name;
+            focused = PixelsOf(next);
         }
     };
     walk(speedPage, std::size(speedPage));
