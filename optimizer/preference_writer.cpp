@@ -65,8 +65,16 @@ std::string Block(const std::array<Preference, N>& lines) {
 }
 
 bool WriteProfile(SpeedMode mode, const std::string& path, Failure* failure) {
+    const std::string bytes = ComposePreferenceFile(mode);
+    // A file that already holds exactly these bytes is left alone, its
+    // modification time included; a file that cannot be read is written.
+    std::string current;
+    if (platform::ReadWholeFile(path, current, nullptr) && current == bytes) {
+        ProcessPendingMessages();
+        return true;
+    }
     std::string reason;
-    if (!platform::ReplaceFileWithBytes(path, ComposePreferenceFile(mode), &reason)) {
+    if (!platform::ReplaceFileWithBytes(path, bytes, &reason)) {
         Report(failure, "Could not write the preference file", path, std::move(reason));
         return false;
     }

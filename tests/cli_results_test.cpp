@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/zephrix_cli.h"
+#include "optimizer/preference_writer.h"
 #include "optimizer/saved_state_reader.h"
 #include "test_support.h"
 
@@ -202,6 +203,26 @@ TEST(CommandLineResultsTest, AnUnchangedFileIsNotRewritten) {
     EXPECT_EQ(RunJson({"optimize"}, 0)["changed"], true);
     EXPECT_NE(fs::last_write_time(userJs), old);
     EXPECT_EQ(ReadSpeedMode(userJs.string()), 1);
+}
+
+// The window's road: ApplySpeedMode still reports success (so the window
+// shows its message), but a file with the same bytes keeps its time.
+TEST(UnchangedPreferenceFileTest, ApplySpeedModeLeavesEqualBytesAloneAndRewritesOthers) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    BuildMiscTweakBlock("true:false:true:false:true:false:65000");
+    ASSERT_TRUE(ApplySpeedMode(kSlow));
+    const std::string written = ReadBytes(userJs);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    fs::last_write_time(userJs, old);
+
+    EXPECT_TRUE(ApplySpeedMode(kSlow));
+    EXPECT_EQ(fs::last_write_time(userJs), old);
+    EXPECT_EQ(ReadBytes(userJs), written);
+
+    EXPECT_TRUE(ApplySpeedMode(kFast));
+    EXPECT_NE(fs::last_write_time(userJs), old);
+    EXPECT_EQ(ReadSpeedMode(userJs.string()), 0);
 }
 
 }  // namespace
