@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/explain.h"
 #include "cli/json_output.h"
 #include "cli/profile_list.h"
 #include "cli/unified_diff.h"
@@ -235,6 +236,52 @@ bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string
     return true;
 }
 
+// Applies --mode, --tweak or --menu at args[i] to the choices: nothing when
+// args[i] is none of them, kSuccess when it was applied, else a usage error.
+std::optional<int> TakeChoiceOption(const std::vector<std::string>& args, std::size_t& i, Choices& choices,
+                                    Session& s) {
+    std::string value;
+    if (TakeValue(args, i, "--mode", value)) {
+        bool known = false;
+        for (int m = 0; m < 3; ++m) {
+            if (value == kModeNames[m]) {
+                choices.speedMode = static_cast<SpeedMode>(m);
+                known = true;
+            }
+        }
+        if (!known) return UsageError(s, "--mode takes fast, medium or slow, not '" + value + "'");
+    } else if (TakeValue(args, i, "--tweak", value)) {
+        const std::size_t equals = value.find('=');
+        const std::string name = value.substr(0, equals);
+        const std::string state = equals == std::string::npos ? std::string() : value.substr(equals + 1);
+        int index = -1;
+        for (int k = 0; k < kTweakCount; ++k) {
+            if (name == kTweakNames[k]) index = k;
+        }
+        if (index < 0) {
+            return UsageError(s, "--tweak: unknown tweak '" + name +
+                                     "' (no-blink, error-pages, autofill, go-button, ssl-cache, trim-memory)");
+        }
+        if (state != "on" && state != "off") {
+            return UsageError(s, "--tweak takes NAME=on or NAME=off, not '" + value + "'");
+        }
+        choices.checkStates[static_cast<std::size_t>(index)] = state == "on" ? kChecked : kUnchecked;
+    } else if (TakeValue(args, i, "--menu", value)) {
+        if (value == "click") {
+            choices.clickOnly = true;
+        } else if (const std::optional<int> delay = ParseDelay(value)) {
+            choices.clickOnly = false;
+            choices.sliderValue = *delay;
+        } else {
+            return UsageError(s, "--menu takes click or a whole number of milliseconds from 0 to 1200, not '" +
+                                     value + "'");
+        }
+    } else {
+        return std::nullopt;
+    }
+    return kSuccess;
+}
+
 bool WriteForMode(SpeedMode mode, const std::string& path, Failure* failure) {
     switch (mode) {
         case kFast: return WriteFastProfile(path, failure);
@@ -255,47 +302,13 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
     bool dryRun = false;
     bool diff = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string value;
         const std::size_t at = i;
         if (args[i] == "--dry-run") {
             dryRun = true;
         } else if (args[i] == "--diff") {
             diff = true;
-        } else if (TakeValue(args, i, "--mode", value)) {
-            bool known = false;
-            for (int m = 0; m < 3; ++m) {
-                if (value == kModeNames[m]) {
-                    choices.speedMode = static_cast<SpeedMode>(m);
-                    known = true;
-                }
-            }
-            if (!known) return UsageError(s, "--mode takes fast, medium or slow, not '" + value + "'");
-        } else if (TakeValue(args, i, "--tweak", value)) {
-            const std::size_t equals = value.find('=');
-            const std::string name = value.substr(0, equals);
-            const std::string state = equals == std::string::npos ? std::string() : value.substr(equals + 1);
-            int index = -1;
-            for (int k = 0; k < kTweakCount; ++k) {
-                if (name == kTweakNames[k]) index = k;
-            }
-            if (index < 0) {
-                return UsageError(s, "--tweak: unknown tweak '" + name +
-                                         "' (no-blink, error-pages, autofill, go-button, ssl-cache, trim-memory)");
-            }
-            if (state != "on" && state != "off") {
-                return UsageError(s, "--tweak takes NAME=on or NAME=off, not '" + value + "'");
-            }
-            choices.checkStates[static_cast<std::size_t>(index)] = state == "on" ? kChecked : kUnchecked;
-        } else if (TakeValue(args, i, "--menu", value)) {
-            if (value == "click") {
-                choices.clickOnly = true;
-            } else if (const std::optional<int> delay = ParseDelay(value)) {
-                choices.clickOnly = false;
-                choices.sliderValue = *delay;
-            } else {
-                return UsageError(s, "--menu takes click or a whole number of milliseconds from 0 to 1200, not '" +
-                                         value + "'");
-            }
+        } else if (const std::optional<int> usage = TakeChoiceOption(args, i, choices, s)) {
+            if (*usage != kSuccess) return *usage;
         } else {
             return UsageError(s, "optimize: unknown option '" + args[at] + "'");
         }
@@ -334,6 +347,22 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
     if (!WriteForMode(choices.speedMode, target.preferenceFile, &failure)) return Failed(s, failure);
     s.result["changed"] = true;
     t.out << kOptimizedMessage << "\n";
+    return kSuccess;
+}
+
+// What an optimize writes for each choice, starting from the window's
+// design-time choices; needs no profile and touches no file.
+int Explain(const std::vector<std::string>& args, Session& s) {
+    Choices choices = DesignTimeChoices();
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::size_t at = i;
+        const std::optional<int> taken = TakeChoiceOption(args, i, choices, s);
+        if (!taken) return UsageError(s, "explain: unknown option '" + args[at] + "'");
+        if (*taken != kSuccess) return *taken;
+    }
+    if (s.profileFolder) return UsageError(s, "explain: unknown option '--profile'");
+    s.result["choices"] = ChoicesJson(choices);
+    s.result["preferences"] = ExplainChoices(choices, s.t.out);
     return kSuccess;
 }
 
@@ -414,7 +443,9 @@ std::optional<int> TakeCommonOptions(std::vector<std::string>& args, Session& s)
             s.asJson = true;
         } else if (i > 0 && TakeValue(args, i, "--profile", value)) {
             if (value.empty()) return UsageError(s, "--profile takes a profile folder");
-            if (args[0] == "profiles") return UsageError(s, "profiles: unknown option '--profile'");
+            if (args[0] == "profiles" || args[0] == "explain") {
+                return UsageError(s, args[0] + ": unknown option '--profile'");
+            }
             s.profileFolder = value;
         } else {
             rest.push_back(args[i]);
@@ -455,6 +486,7 @@ int RunCommand(std::vector<std::string> arguments, Session& s) {
         return Profiles(s);
     }
     if (command == "optimize") return Optimize(arguments, s);
+    if (command == "explain") return Explain(arguments, s);
     if (command == "backup") return Backup(arguments, s);
     if (command == "restore") return Restore(arguments, s);
     return UsageError(s, "unknown command '" + command + "'");

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "optimizer/preference_catalog.h"
+
 namespace zephrix {
 
 const std::array<TweakRow, kTweakCount> kTweakTable = {{
@@ -22,7 +24,6 @@ const std::array<const char*, 3> kSpeedModeCaptions = {
 std::string miscTweakBlock;
 
 namespace {
-constexpr const char* kDelayPreference = "ui.submenuDelay";
 constexpr const char* kTweakMarker = "didezuv.zephrix.misctweak";
 
 void AppendLine(std::string& text, std::string_view name, std::string_view value) {
@@ -80,7 +81,7 @@ bool BuildMiscTweakBlock(std::string selectionText) {
     for (int i = 0; i < kTweakCount; ++i) {
         AppendLine(block, kTweakTable[static_cast<std::size_t>(i)].preference, fields[static_cast<std::size_t>(i)]);
     }
-    AppendLine(block, kDelayPreference, fields[kTweakCount]);
+    AppendLine(block, kMenuDelayPreference, fields[kTweakCount]);
     AppendLine(block, kTweakMarker, BuildTweakStateCode(selectionText));
     miscTweakBlock = std::move(block);
     return true;

@@ -91,6 +91,26 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     EXPECT_EQ(usage.err.rfind("zephrix: --mode takes fast, medium or slow, not 'warp'\n", 0), 0u) << usage.err;
 }
 
+TEST(CommandLineResultsTest, ExplainNeedsNoProfileAndTakesTheChoiceOptions) {
+    AppdataTree tree;  // nothing in it
+    const Outcome text = RunTool({"explain", "--mode", "medium", "--tweak", "no-blink=on", "--menu", "300"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Speed mode medium: Medium"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Tweak no-blink on: Disable blinking text\n  browser.blink_allowed = false\n      "),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  ui.submenuDelay = 300\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("content.interrupt.parsing"), std::string::npos) << "Medium does not write it";
+
+    const json r = RunJson({"explain", "--menu", "click"}, 0);
+    EXPECT_EQ(r["choices"]["mode"], "fast");
+    EXPECT_EQ(r["preferences"].back(), json::parse(R"({"choice": "menu", "name": "ui.submenuDelay",
+        "value": "65000", "description": "the wait, in milliseconds, before a submenu opens; 65000 opens submenus only on a click"})"));
+    EXPECT_EQ(RunTool({"explain", "--tweak", "warp=on"}).status, 2);
+    EXPECT_EQ(RunTool({"explain", "--yes"}).status, 2);
+    EXPECT_TRUE(test::ListFolder(tree.Root()).empty());
+}
+
 TEST(CommandLineResultsTest, ProfileOptionWorksOnThatFolderOnlyAndNeverCreatesIt) {
     AppdataTree tree;  // no profiles.ini at all
     const fs::path other = tree.Root() / "elsewhere" / "my profile";

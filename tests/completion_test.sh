@@ -31,7 +31,7 @@ complete_line() {
   fi
 }
 
-complete_line "zephrix " "--help --version backup optimize profiles restore status"
+complete_line "zephrix " "--help --version backup explain optimize profiles restore status"
 complete_line "zephrix op" "optimize"
 complete_line "zephrix optimize --d" "--diff --dry-run"
 complete_line "zephrix optimize --mode " "fast medium slow"
@@ -42,6 +42,7 @@ complete_line "zephrix optimize --tweak go-button=of" "go-button=off"
 complete_line "zephrix optimize --menu c" "click"
 complete_line "zephrix backup --" "--help --json --profile --yes"
 complete_line "zephrix profiles --" "--help --json"
+complete_line "zephrix explain --m" "--menu --mode"
 complete_line "zephrix --json status --p" "--profile"
 complete_line "zephrix status --profile $work/profile" "$work/profile one $work/profile two"
 complete_line "zephrix frobnicate " ""

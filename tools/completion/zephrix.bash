@@ -9,7 +9,7 @@ _zephrix() {
   command=
   for ((i = 1; i < COMP_CWORD; i++)); do
     case ${COMP_WORDS[i]} in
-      status|profiles|optimize|backup|restore) command=${COMP_WORDS[i]}; break ;;
+      status|profiles|explain|optimize|backup|restore) command=${COMP_WORDS[i]}; break ;;
       --profile) ((i++)) ;;
       -*) ;;
       *) return ;;  # not a command of zephrix: nothing to offer
@@ -39,9 +39,10 @@ _zephrix() {
 
   local options
   case $command in
-    '') options="status profiles optimize backup restore --help --version" ;;
+    '') options="status profiles explain optimize backup restore --help --version" ;;
     status|restore) options="--profile --json --help" ;;
     profiles) options="--json --help" ;;
+    explain) options="--mode --tweak --menu --json --help" ;;
     optimize) options="--mode --tweak --menu --dry-run --diff --profile --json --help" ;;
     backup) options="--yes --profile --json --help" ;;
   esac
