@@ -204,7 +204,9 @@ TEST(CommandLineResultsTest, AnUnchangedFileIsNotRewritten) {
     AppdataTree tree;
     const fs::path userJs = tree.MakeProfile();
     ASSERT_EQ(RunJson({"optimize", "--mode", "medium"}, 0)["changed"], true);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    // Whole seconds: every file system keeps those exactly.
+    const fs::file_time_type old =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
     fs::last_write_time(userJs, old);
 
     const Outcome text = RunTool({"optimize", "--mode", "medium"});
@@ -233,7 +235,9 @@ TEST(UnchangedPreferenceFileTest, ApplySpeedModeLeavesEqualBytesAloneAndRewrites
     BuildMiscTweakBlock("true:false:true:false:true:false:65000");
     ASSERT_TRUE(ApplySpeedMode(kSlow));
     const std::string written = ReadBytes(userJs);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    // Whole seconds: every file system keeps those exactly.
+    const fs::file_time_type old =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
     fs::last_write_time(userJs, old);
 
     EXPECT_TRUE(ApplySpeedMode(kSlow));
