@@ -89,8 +89,8 @@ std::string HelpPageHtml() {
     out << "</table>\n";
 
     out << "<h2 id=\"backup\">Backup and restore</h2>\n<p>Backup copies <code>user.js</code> to <code>user.def"
-           "</code> beside it; when a backup exists, you are asked first (\"" << Escape(kOverwriteBackupQuestion)
-        << "\"). Restore puts <code>user.def</code> back in place of <code>user.js</code>. Every file is "
+           "</code> beside it; when a backup exists, you are asked first (&quot;" << Escape(kOverwriteBackupQuestion)
+        << "&quot;). Restore puts <code>user.def</code> back in place of <code>user.js</code>. Every file is "
            "replaced in one step: when anything fails, the old file keeps its bytes. A <code>user.js</code> "
            "that already holds exactly the new bytes is not rewritten.</p>\n";
 

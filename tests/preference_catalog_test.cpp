@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cli/explain.h"
+#include "cli/help_page.h"
 #include "optimizer/preference_catalog.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/saved_choices.h"
@@ -88,6 +89,28 @@ TEST(PreferenceCatalogTest, EveryWrittenPreferenceIsExplainedAndExplainListsExac
         EXPECT_FALSE(std::string_view(info.description).empty()) << info.name;
     }
     EXPECT_EQ(table, written);
+}
+
+// The help page shows every preference of the table with its line, the
+// speed modes' exact values, every tweak and the backup question.
+TEST(PreferenceCatalogTest, TheHelpPageShowsTheWholeTable) {
+    const std::string page = cli::HelpPageHtml();
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n"));
+    EXPECT_TRUE(page.ends_with("</html>\n"));
+    for (const PreferenceInfo& info : PreferenceCatalog()) {
+        EXPECT_NE(page.find("<code>" + std::string(info.name) + "</code>"), std::string::npos) << info.name;
+        EXPECT_NE(page.find(info.description), std::string::npos) << info.name;
+    }
+    for (const SpeedMode mode : {kFast, kMedium, kSlow}) {
+        for (const PreferenceSetting& setting : SpeedModeSettings(mode)) {
+            EXPECT_NE(page.find("<tr><td><code>" + std::string(setting.name) + "</code></td><td><code>" +
+                                setting.value + "</code>"),
+                      std::string::npos)
+                << setting.name;
+        }
+    }
+    for (const TweakRow& row : kTweakTable) EXPECT_NE(page.find(row.caption), std::string::npos) << row.caption;
+    EXPECT_NE(page.find("&quot;Backup file is already exist. Do you want to overwrite it?&quot;"), std::string::npos);
 }
 
 }  // namespace
