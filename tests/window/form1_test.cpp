@@ -401,7 +401,9 @@ TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
     // Without an address set at build time, the help page built with the
     // programs; in this build tree it lies beside the test program or is the
     // installed one.
-    if (*version::kMakerUrl == '\0') EXPECT_TRUE(ui::AboutPageAddress().ends_with("help.html"));
+    if (*version::kMakerUrl == '\0') {
+        EXPECT_TRUE(ui::AboutPageAddress().ends_with("help.html")) << ui::AboutPageAddress();
+    }
 }
 
 // ---------------------------------------------------------------- backup and restore
