@@ -1,72 +1,32 @@
 #include "optimizer/preference_writer.h"
 
-#include <array>
 #include <utility>
 
 #include "optimizer/pending_messages.h"
+#include "optimizer/preference_catalog.h"
 #include "optimizer/profile_locator.h"
 #include "platform/platform.h"
 
 namespace zephrix {
 namespace {
 
-struct Preference {
-    const char* name;
-    const char* value;
-};
-
-constexpr std::array<Preference, 11> kFastBlock = {{
-    {"content.interrupt.parsing", "true"},
-    {"content.max.tokenizing.time", "2250000"},
-    {"content.notify.interval", "750000"},
-    {"content.notify.ontimer", "true"},
-    {"content.switch.threshold", "750000"},
-    {"nglayout.initialpaint.delay", "0"},
-    {"network.http.max-connections", "48"},
-    {"network.http.max-connections-per-server", "16"},
-    {"network.http.max-persistent-connections-per-proxy", "16"},
-    {"network.http.max-persistent-connections-per-server", "8"},
-    {"browser.cache.memory.capacity", "65536"},
-}};
-
-constexpr std::array<Preference, 10> kMediumBlock = {{
-    {"content.max.tokenizing.time", "2250000"},
-    {"content.notify.interval", "750000"},
-    {"content.notify.ontimer", "true"},
-    {"content.switch.threshold", "750000"},
-    {"network.http.max-connections", "48"},
-    {"network.http.max-connections-per-server", "16"},
-    {"network.http.max-persistent-connections-per-proxy", "16"},
-    {"network.http.max-persistent-connections-per-server", "8"},
-    {"nglayout.initialpaint.delay", "0"},
-    {"browser.cache.memory.capacity", "65536"},
-}};
-
-constexpr std::array<Preference, 12> kSlowBlock = {{
-    {"content.interrupt.parsing", "true"},
-    {"content.max.tokenizing.time", "3000000"},
-    {"content.maxtextrun", "8191"},
-    {"content.notify.interval", "750000"},
-    {"content.notify.ontimer", "true"},
-    {"content.switch.threshold", "750000"},
-    {"network.http.max-connections", "32"},
-    {"network.http.max-connections-per-server", "8"},
-    {"network.http.max-persistent-connections-per-proxy", "8"},
-    {"network.http.max-persistent-connections-per-server", "4"},
-    {"nglayout.initialpaint.delay", "0"},
-    {"browser.cache.memory.capacity", "65536"},
-}};
-
-template <std::size_t N>
-std::string Block(const std::array<Preference, N>& lines) {
+std::string Block(std::span<const PreferenceSetting> lines) {
     std::string text;
-    for (const Preference& line : lines) text += PreferenceLine(line.name, line.value);
+    for (const PreferenceSetting& line : lines) text += PreferenceLine(line.name, line.value);
     return text;
 }
 
 bool WriteProfile(SpeedMode mode, const std::string& path, Failure* failure) {
+    const std::string bytes = ComposePreferenceFile(mode);
+    // A file that already holds exactly these bytes is left alone, its
+    // modification time included; a file that cannot be read is written.
+    std::string current;
+    if (platform::ReadWholeFile(path, current, nullptr) && current == bytes) {
+        ProcessPendingMessages();
+        return true;
+    }
     std::string reason;
-    if (!platform::ReplaceFileWithBytes(path, ComposePreferenceFile(mode), &reason)) {
+    if (!platform::ReplaceFileWithBytes(path, bytes, &reason)) {
         Report(failure, "Could not write the preference file", path, std::move(reason));
         return false;
     }
@@ -77,12 +37,7 @@ bool WriteProfile(SpeedMode mode, const std::string& path, Failure* failure) {
 }  // namespace
 
 std::string SpeedProfileBlock(SpeedMode mode) {
-    switch (mode) {
-        case kFast: return Block(kFastBlock);
-        case kMedium: return Block(kMediumBlock);
-        case kSlow: return Block(kSlowBlock);
-        default: return {};
-    }
+    return Block(SpeedModeSettings(mode));
 }
 
 std::string SpeedModeMarker(SpeedMode mode) {

@@ -11,6 +11,7 @@
 #include "platform/failure.h"
 #include "platform/platform.h"
 #include "theme/xp_theme.h"
+#include "ui/about_page.h"
 #include "zephrix_version.h"
 
 namespace zephrix::ui {
@@ -121,7 +122,7 @@ void Form1::cmdAbout_Click() {
     ShowMessage({AboutText(), MessageIcon::Information, MessageButtons::Ok, kAboutTitle});
     // A box with only OK gives OK however it is closed: the page is asked
     // for after every close.
-    view_.OpenWebAddress(version::kMakerUrl);
+    view_.OpenWebAddress(AboutPageAddress());
 }
 
 void Form1::cmdBackup_Click() {

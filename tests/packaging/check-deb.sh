@@ -70,6 +70,7 @@ while IFS= read -r file; do
     usr/bin/zephrix | usr/bin/VozivurOzurora) ;;
     usr/share/man/man1/*.1.gz | usr/share/doc/"$package"/changelog.gz | usr/share/doc/"$package"/copyright) ;;
     usr/share/applications/*.desktop | usr/share/metainfo/*.metainfo.xml) ;;
+    usr/share/bash-completion/completions/zephrix | usr/share/doc/"$package"/help.html) ;;
     usr/share/icons/hicolor/*/apps/"$icon".png | usr/share/icons/hicolor/scalable/apps/"$icon".svg) ;;
     *) fault "unexpected file in the package: /$file" ;;
   esac
@@ -201,6 +202,10 @@ if [ "$window" = yes ]; then
 fi
 
 # --- Changelog ---------------------------------------------------------------
+grep -q '<h2 id="tweaks">' "$root/usr/share/doc/$package/help.html" 2>/dev/null ||
+  fault "no help page at /usr/share/doc/$package/help.html"
+[ -f "$root/usr/share/bash-completion/completions/zephrix" ] ||
+  fault "no bash completion at /usr/share/bash-completion/completions/zephrix"
 changelog=$root/usr/share/doc/$package/changelog.gz
 if [ ! -f "$changelog" ]; then
   fault "no changelog at /usr/share/doc/$package/changelog.gz"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the Windows zip of Didezuv Zephrix: it holds one folder with exactly
-# VozivurOzurora.exe, zephrix.exe and README.txt; both programs are 32-bit
+# VozivurOzurora.exe, zephrix.exe, README.txt and help.html; both programs are 32-bit
 # Windows executables (the window a GUI one, the tool a console one) that need
 # no library besides Windows' own; the readme has Windows line ends and names
 # the version. With Wine at hand, zephrix.exe --version runs too, unless
@@ -29,7 +29,7 @@ unzip -tq "$zip" >/dev/null || fault "unzip -t finds the zip damaged"
 echo "  contents (unzip -l):"
 unzip -l "$zip" | sed 's/^/    /'
 files=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' "$top/README.txt" "$top/VozivurOzurora.exe" "$top/zephrix.exe" | sort)
+expected=$(printf '%s\n' "$top/README.txt" "$top/VozivurOzurora.exe" "$top/help.html" "$top/zephrix.exe" | sort)
 [ "$files" = "$expected" ] ||
   fault "the zip holds [$(echo $files)], not [$(echo $expected)]"
 

@@ -1,5 +1,6 @@
 // Form1's start-up and handlers, with a fake view and a throwaway appdata tree.
 
+#include "ui/about_page.h"
 #include "ui/form1.h"
 
 #include <gtest/gtest.h>
@@ -388,7 +389,7 @@ TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
         const std::string text = ui::AboutText();
         ASSERT_EQ(view_.events.size(), 2u);
         EXPECT_EQ(view_.events[0], "message: " + text);
-        EXPECT_EQ(view_.events[1], std::string("web: ") + version::kMakerUrl);
+        EXPECT_EQ(view_.events[1], "web: " + ui::AboutPageAddress());
         EXPECT_EQ(BoxKind(view_.messages.back()), OkBox(MessageIcon::Information));
         EXPECT_EQ(view_.messages.back().title, "About");
     }
@@ -398,7 +399,12 @@ TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
     ASSERT_NE(credit, std::string::npos);
     EXPECT_EQ(text.find('\n', credit + 1), std::string::npos) << "four lines";
     EXPECT_NE(text.find("OK", credit), std::string::npos) << "the closing line says OK opens the page";
-    EXPECT_TRUE(std::string(version::kMakerUrl).starts_with("http"));
+    // Without an address set at build time, the help page built with the
+    // programs; in this build tree it lies beside the test program or is the
+    // installed one.
+    if (*version::kMakerUrl == '\0') {
+        EXPECT_TRUE(ui::AboutPageAddress().ends_with("help.html")) << ui::AboutPageAddress();
+    }
 }
 
 // ---------------------------------------------------------------- backup and restore

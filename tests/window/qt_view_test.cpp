@@ -30,6 +30,7 @@
 
 #include "optimizer/backup_restore.h"
 #include "test_support.h"
+#include "ui/about_page.h"
 #include "ui/qt/qt_form_view.h"
 #include "ui/qt/widgets.h"
 #include "zephrix_version.h"
@@ -648,7 +649,7 @@ void QtViewTest::aboutAsksForTheWebPageAfterTheBox() {
     QCOMPARE(window.seen[0].icon, QMessageBox::Information);
     QVERIFY(window.seen[0].text.startsWith(QStringLiteral("Didezuv Zephrix v1.1.2\n\n")));
     QCOMPARE(window.opened.size(), std::size_t(1));
-    QCOMPARE(window.opened[0], QUrl(QString::fromLatin1(zephrix::version::kMakerUrl)));
+    QCOMPARE(window.opened[0], QUrl(QString::fromStdString(zephrix::ui::AboutPageAddress())));
 }
 
 void QtViewTest::backupThenRestore() {

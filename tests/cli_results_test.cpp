@@ -1,0 +1,253 @@
+// The command-line tool's machine-readable results, its previews, the
+// profiles it can work on and the rewrite it leaves out when nothing changes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/zephrix_cli.h"
+#include "optimizer/preference_writer.h"
+#include "optimizer/saved_state_reader.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using nlohmann::json;
+using test::AppdataTree;
+using test::ReadBytes;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunTool(std::vector<std::string> arguments) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::Run(arguments, {in, out, err, false});
+    return {status, out.str(), err.str()};
+}
+
+// Runs with --json added; the output must be exactly one JSON object.
+json RunJson(std::vector<std::string> arguments, int expectedStatus) {
+    arguments.push_back("--json");
+    const Outcome result = RunTool(arguments);
+    EXPECT_EQ(result.status, expectedStatus) << ::testing::PrintToString(arguments) << result.err;
+    json parsed = json::parse(result.out, nullptr, false);
+    EXPECT_TRUE(parsed.is_object()) << result.out;
+    return parsed;
+}
+
+TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile("Profiles/x.default");
+    const std::string folder = userJs.parent_path().string();
+
+    json r = RunJson({"optimize", "--mode", "slow", "--tweak", "no-blink=on", "--menu", "250"}, 0);
+    EXPECT_EQ(r["command"], "optimize");
+    EXPECT_EQ(r["profile"], folder);
+    EXPECT_EQ(r["preferenceFile"], userJs.string());
+    EXPECT_EQ(r["changed"], true);
+    EXPECT_EQ(r["choices"], json::parse(R"({"mode": "slow", "menu": 250, "tweaks": {"no-blink": "on",
+        "error-pages": "off", "autofill": "on", "go-button": "on", "ssl-cache": "off", "trim-memory": "off"}})"));
+    EXPECT_FALSE(r.contains("error"));
+
+    r = RunJson({"status"}, 0);
+    EXPECT_EQ(r["command"], "status");
+    EXPECT_EQ(r["changed"], false);
+    EXPECT_EQ(r["choices"]["mode"], "slow");
+    EXPECT_EQ(r["preferenceFileFound"], true);
+    EXPECT_EQ(r["backupFileFound"], false);
+
+    r = RunJson({"backup"}, 0);
+    EXPECT_EQ(r["changed"], true);
+    EXPECT_EQ(r["backupFile"], (userJs.parent_path() / "user.def").string());
+    // An existing backup without --yes is kept: a failure, as without --json.
+    r = RunJson({"backup"}, 1);
+    EXPECT_EQ(r["changed"], false);
+    EXPECT_EQ(r["error"]["path"], (userJs.parent_path() / "user.def").string());
+
+    r = RunJson({"restore"}, 0);
+    EXPECT_EQ(r["changed"], true);
+
+    // Failures and usage errors: the same exit statuses, an "error" object
+    // with its three fields, and still one line on standard error.
+    fs::remove(userJs.parent_path() / "user.def");
+    r = RunJson({"restore"}, 1);
+    EXPECT_EQ(r["changed"], false);
+    EXPECT_EQ(r["error"]["what"], "Could not restore the preference file");
+    EXPECT_FALSE(r["error"]["reason"].get<std::string>().empty());
+    const Outcome usage = RunTool({"optimize", "--mode", "warp", "--json"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(json::parse(usage.out)["error"]["what"], "Wrong usage");
+    EXPECT_EQ(usage.err.rfind("zephrix: --mode takes fast, medium or slow, not 'warp'\n", 0), 0u) << usage.err;
+}
+
+TEST(CommandLineResultsTest, ExplainNeedsNoProfileAndTakesTheChoiceOptions) {
+    AppdataTree tree;  // nothing in it
+    const Outcome text = RunTool({"explain", "--mode", "medium", "--tweak", "no-blink=on", "--menu", "300"});
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("Speed mode medium: Medium"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Tweak no-blink on: Disable blinking text\n  browser.blink_allowed = false\n      "),
+              std::string::npos)
+        << text.out;
+    EXPECT_NE(text.out.find("  ui.submenuDelay = 300\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("content.interrupt.parsing"), std::string::npos) << "Medium does not write it";
+
+    const json r = RunJson({"explain", "--menu", "click"}, 0);
+    EXPECT_EQ(r["choices"]["mode"], "fast");
+    EXPECT_EQ(r["preferences"].back(), json::parse(R"({"choice": "menu", "name": "ui.submenuDelay",
+        "value": "65000", "description": "the wait, in milliseconds, before a submenu opens; 65000 opens submenus only on a click"})"));
+    EXPECT_EQ(RunTool({"explain", "--tweak", "warp=on"}).status, 2);
+    EXPECT_EQ(RunTool({"explain", "--yes"}).status, 2);
+    EXPECT_TRUE(test::ListFolder(tree.Root()).empty());
+}
+
+TEST(CommandLineResultsTest, ProfileOptionWorksOnThatFolderOnlyAndNeverCreatesIt) {
+    AppdataTree tree;  // no profiles.ini at all
+    const fs::path other = tree.Root() / "elsewhere" / "my profile";
+    fs::create_directories(other);
+
+    json r = RunJson({"optimize", "--profile", other.string() + "/", "--mode", "medium"}, 0);
+    EXPECT_EQ(r["profile"], other.string());
+    EXPECT_EQ(ReadSpeedMode((other / "user.js").string()), 1);
+    r = RunJson({"status", "--profile=" + other.string()}, 0);
+    EXPECT_EQ(r["choices"]["mode"], "medium");
+    EXPECT_EQ(RunTool({"backup", "--profile", other.string()}).status, 0);
+    EXPECT_EQ(ReadBytes(other / "user.def"), ReadBytes(other / "user.js"));
+    EXPECT_EQ(RunTool({"restore", "--profile", other.string()}).status, 0);
+    EXPECT_FALSE(fs::exists(tree.DidezuvFolder())) << "the default profile was not looked for, nor made";
+
+    const fs::path missing = tree.Root() / "no such folder";
+    for (const char* command : {"status", "optimize", "backup", "restore"}) {
+        const Outcome result = RunTool({command, "--profile", missing.string()});
+        EXPECT_EQ(result.status, 1) << command;
+        EXPECT_NE(result.err.find(missing.string() + ": no such profile folder"), std::string::npos) << result.err;
+        EXPECT_FALSE(fs::exists(missing)) << command;
+    }
+    EXPECT_EQ(RunTool({"optimize", "--profile"}).status, 2);
+    EXPECT_EQ(RunTool({"profiles", "--profile", other.string()}).status, 2);
+}
+
+TEST(CommandLineResultsTest, ProfilesListsEverySectionAndMarksTheOneUsed) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile("Profiles/first.default");
+    const fs::path absolute = tree.Root() / "absolute";
+    fs::create_directories(absolute);
+    WriteBytes(absolute / "user.js", "user_pref(\"didezuv.zephrix.speedmode\", 2);");
+    tree.WriteProfilesIni("[General]\nStartWithLastProfile=1\n\n"
+                          "[Profile1]\nName=work\nIsRelative=0\nPath=" + absolute.string() + "\nDefault=1\n\n"
+                          "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/first.default\n\n"
+                          "[Profile2]\nName=no path\n");
+    const json r = RunJson({"profiles"}, 0);
+    EXPECT_EQ(r["profiles"], json::parse(R"([
+        {"section": "Profile1", "name": "work", "folder": )" + json(absolute.string()).dump() + R"(,
+         "default": true, "savedChoices": true, "usedByWindow": false},
+        {"section": "Profile0", "name": "default", "folder": )" + json(userJs.parent_path().string()).dump() + R"(,
+         "default": false, "savedChoices": false, "usedByWindow": true}])"));
+
+    const Outcome text = RunTool({"profiles"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_NE(text.out.find("Profile0\tdefault\t" + userJs.parent_path().string() + "\t(used)\n"), std::string::npos)
+        << text.out;
+
+    fs::remove(tree.DidezuvFolder() / "profiles.ini");
+    const json missing = RunJson({"profiles"}, 1);
+    EXPECT_EQ(missing["error"]["path"], (tree.DidezuvFolder() / "profiles.ini").string());
+}
+
+TEST(CommandLineResultsTest, DryRunAndDiffPreviewAndWriteNothing) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    const std::string expected = ReadBytes(test::DataFile("expected/fast_design_time.js"));
+
+    // No user.js yet: the preview shows the whole file and makes none.
+    Outcome result = RunTool({"optimize", "--dry-run"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, expected);
+    EXPECT_FALSE(fs::exists(userJs));
+
+    ASSERT_EQ(RunTool({"optimize"}).status, 0);
+    EXPECT_EQ(RunTool({"optimize", "--diff"}).out, "") << "no diff when nothing would change";
+    json r = RunJson({"optimize", "--diff"}, 0);
+    EXPECT_EQ(r["wouldChange"], false);
+    EXPECT_EQ(r["changed"], false);
+
+    result = RunTool({"optimize", "--diff", "--mode", "slow"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.rfind("--- " + userJs.string() + "\n+++ " + userJs.string() + " (optimized)\n@@ ", 0), 0u)
+        << result.out;
+    // The marker is the last line, without a line end, and changes from 0 to 2.
+    EXPECT_NE(result.out.find("\n-user_pref(\"didezuv.zephrix.speedmode\", 0);\n\\ No newline at end of file\n"
+                              "+user_pref(\"didezuv.zephrix.speedmode\", 2);\n\\ No newline at end of file\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("\n+user_pref(\"content.maxtextrun\", 8191);\r\n"), std::string::npos) << result.out;
+    EXPECT_EQ(ReadBytes(userJs), expected) << "a preview writes nothing";
+
+    r = RunJson({"optimize", "--dry-run", "--mode", "slow"}, 0);
+    EXPECT_EQ(r["wouldChange"], true);
+    EXPECT_EQ(r["changed"], false);
+    EXPECT_TRUE(r["content"].get<std::string>().ends_with("\r\nuser_pref(\"didezuv.zephrix.speedmode\", 2);"));
+    EXPECT_EQ(ReadBytes(userJs), expected);
+}
+
+TEST(CommandLineResultsTest, AnUnchangedFileIsNotRewritten) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    ASSERT_EQ(RunJson({"optimize", "--mode", "medium"}, 0)["changed"], true);
+    // Whole seconds: every file system keeps those exactly.
+    const fs::file_time_type old =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::last_write_time(userJs, old);
+
+    const Outcome text = RunTool({"optimize", "--mode", "medium"});
+    EXPECT_EQ(text.status, 0);
+    EXPECT_EQ(text.out, userJs.string() + " already holds these choices; it was not rewritten\n");
+    EXPECT_EQ(fs::last_write_time(userJs), old);
+    EXPECT_EQ(RunJson({"optimize"}, 0)["changed"], false);
+    EXPECT_EQ(fs::last_write_time(userJs), old);
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"});
+
+    // One byte off (a hand edit) is a change: the file is written again.
+    std::string bytes = ReadBytes(userJs);
+    bytes.back() = ' ';
+    WriteBytes(userJs, bytes);
+    fs::last_write_time(userJs, old);
+    EXPECT_EQ(RunJson({"optimize"}, 0)["changed"], true);
+    EXPECT_NE(fs::last_write_time(userJs), old);
+    EXPECT_EQ(ReadSpeedMode(userJs.string()), 1);
+}
+
+// The window's road: ApplySpeedMode still reports success (so the window
+// shows its message), but a file with the same bytes keeps its time.
+TEST(UnchangedPreferenceFileTest, ApplySpeedModeLeavesEqualBytesAloneAndRewritesOthers) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    BuildMiscTweakBlock("true:false:true:false:true:false:65000");
+    ASSERT_TRUE(ApplySpeedMode(kSlow));
+    const std::string written = ReadBytes(userJs);
+    // Whole seconds: every file system keeps those exactly.
+    const fs::file_time_type old =
+        std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
+    fs::last_write_time(userJs, old);
+
+    EXPECT_TRUE(ApplySpeedMode(kSlow));
+    EXPECT_EQ(fs::last_write_time(userJs), old);
+    EXPECT_EQ(ReadBytes(userJs), written);
+
+    EXPECT_TRUE(ApplySpeedMode(kFast));
+    EXPECT_NE(fs::last_write_time(userJs), old);
+    EXPECT_EQ(ReadSpeedMode(userJs.string()), 0);
+}
+
+}  // namespace
+}  // namespace zephrix
