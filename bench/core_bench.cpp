@@ -61,12 +61,15 @@ void BM_ReadIniValueFromFile(benchmark::State& state) {
 BENCHMARK(BM_ReadIniValueFromFile);
 
 // One whole write: locate the profile, write a temporary file, flush it to the
-// disk and rename it over user.js.
+// disk and rename it over user.js. The mode changes at every call: a user.js
+// that already holds the new bytes would be left alone.
 void BM_ApplySpeedMode(benchmark::State& state) {
     Tree tree;
     BuildMiscTweakBlock("true:false:true:false:false:false:65000");
+    SpeedMode mode = kSlow;
     for (auto _ : state) {
-        if (!ApplySpeedMode(kSlow)) state.SkipWithError("ApplySpeedMode failed");
+        mode = mode == kSlow ? kMedium : kSlow;
+        if (!ApplySpeedMode(mode)) state.SkipWithError("ApplySpeedMode failed");
     }
 }
 BENCHMARK(BM_ApplySpeedMode)->Unit(benchmark::kMicrosecond);

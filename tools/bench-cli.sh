@@ -17,6 +17,10 @@ tree=$(zephrix_temp_dir bench)
 trap 'rm -rf "$tree"' EXIT
 profile=$(zephrix_demo_tree "$tree" bench.default)
 export APPDATA="$tree"
+# A user.js that already holds the new bytes is left alone, so before every
+# timed run user.js is put back to other choices: each run really writes.
+"$zephrix" optimize --mode medium >/dev/null
+cp "$profile/user.js" "$tree/other.js"
 "$zephrix" optimize --mode slow --menu 250 >/dev/null
 size=$(stat -c %s "$profile/user.js")
 cp "$profile/user.js" "$tree/source.js"
@@ -25,7 +29,7 @@ echo "== micro-benchmarks"
 "$build/bench/zephrix_core_bench" --benchmark_min_time=0.2
 
 echo "== whole process: zephrix optimize vs cp + sync of a $size-byte file"
-hyperfine -N --warmup 20 --runs 300 --export-markdown "$tree/times.md" \
+hyperfine -N --warmup 20 --runs 300 --prepare "cp $tree/other.js $profile/user.js" --export-markdown "$tree/times.md" \
   -n "zephrix optimize" "$zephrix optimize --mode slow --menu 250" \
   -n "cp + sync" "sh -c 'cp $tree/source.js $tree/copy.js && sync $tree/copy.js'" \
   -n "cp" "cp $tree/source.js $tree/copy.js" >/dev/null
@@ -37,6 +41,7 @@ echo "| peak memory (KiB, max of 20 runs) | zephrix optimize | cp |"
 echo "|---|---|---|"
 z=0; c=0
 for _ in $(seq 20); do
+  cp "$tree/other.js" "$profile/user.js"
   m=$(peak "$zephrix" optimize --mode slow --menu 250); [ "$m" -gt "$z" ] && z=$m
   m=$(peak cp "$tree/source.js" "$tree/copy.js"); [ "$m" -gt "$c" ] && c=$m
 done
