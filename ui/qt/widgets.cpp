@@ -111,12 +111,25 @@ void AddFramesAsLabels(QWidget* widget, QAccessible::Relation match,
     }
 }
 
+// A control that assistive technology reads as labelled by the frame it
+// lies in, though the frame does not contain it.
+class FrameLabelledAccessible : public QAccessibleWidget {
+public:
+    using QAccessibleWidget::QAccessibleWidget;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
+        QAccessible::Relation match) const override {
+        auto found = QAccessibleWidget::relations(match);
+        AddFramesAsLabels(widget(), match, found);
+        return found;
+    }
+};
+
 // An option button as assistive technology sees it: checkable, its caption
 // as its name, its whole rectangle, pressed by its press or toggle action,
 // and labelled by the frame of its group.
-class OptionAccessible : public QAccessibleWidget {
+class OptionAccessible : public FrameLabelledAccessible {
 public:
-    explicit OptionAccessible(WrappingRadioButton* option) : QAccessibleWidget(option, QAccessible::RadioButton) {}
+    explicit OptionAccessible(WrappingRadioButton* option) : FrameLabelledAccessible(option, QAccessible::RadioButton) {}
 
     QString text(QAccessible::Text which) const override {
         if (which == QAccessible::Name && widget()->accessibleName().isEmpty()) return Option()->text();
@@ -138,20 +151,16 @@ public:
         if (action == pressAction() || action == toggleAction()) Option()->click();
         else QAccessibleWidget::doAction(action);
     }
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override {
-        auto found = QAccessibleWidget::relations(match);
-        AddFramesAsLabels(widget(), match, found);
-        return found;
-    }
 
 private:
     QRadioButton* Option() const { return static_cast<QRadioButton*>(widget()); }
 };
 
-class DelaySliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+// The slider, labelled by its frame ("Menu speed"), with its value as the
+// label beside it shows it.
+class DelaySliderAccessible : public FrameLabelledAccessible, public QAccessibleValueInterface {
 public:
-    explicit DelaySliderAccessible(DelaySlider* slider) : QAccessibleWidget(slider, QAccessible::Slider) {}
+    explicit DelaySliderAccessible(DelaySlider* slider) : FrameLabelledAccessible(slider, QAccessible::Slider) {}
 
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
@@ -166,15 +175,6 @@ public:
     QVariant maximumValue() const override { return Slider()->maximum(); }
     QVariant minimumValue() const override { return Slider()->minimum(); }
     QVariant minimumStepSize() const override { return Slider()->singleStep(); }
-
-    // Labelled by the frame it lies in ("Menu speed"), though the frame does
-    // not contain it.
-    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
-        QAccessible::Relation match) const override {
-        auto found = QAccessibleWidget::relations(match);
-        AddFramesAsLabels(widget(), match, found);
-        return found;
-    }
 
 private:
     QSlider* Slider() const { return static_cast<QSlider*>(widget()); }
