@@ -5,7 +5,11 @@
 # package, installs it for real, starts the window as root and purges it
 # again, finding no file left behind (tests/packaging/check-install.sh), then
 # makes and checks the Windows zip from the 32-bit Windows build of stage
-# 40-windows, and shows that its check catches a faulty zip.
+# 40-windows, and shows that its check catches a faulty zip; then makes the
+# Windows Installer package from the same build, checks its tables, installs
+# it under Wine over an older package, starts it and removes it again
+# (tests/packaging/check-msi.sh), and shows that the check catches faulty
+# packages and a removal that leaves a file behind.
 #
 # ZEPHRIX_PACKAGE_BUILD_DIR: the build folder of the package (build/packages).
 # ZEPHRIX_WINDOWS_BUILD_DIR: the 32-bit Windows build (build/windows-i686).
@@ -15,11 +19,14 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
-  dpkg-dev file binutils gzip zip unzip desktop-file-utils appstream man-db groff-base lintian xvfb xauth
+  dpkg-dev file binutils gzip zip unzip desktop-file-utils appstream man-db groff-base lintian xvfb xauth \
+  wixl msitools xdotool
 
 # The version users see: major.minor.revision of the project's version.
 version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "cannot read the project's version from CMakeLists.txt"; exit 1; }
+# The four-part file version, which the Windows Installer package carries.
+full_version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
 
 build=${ZEPHRIX_PACKAGE_BUILD_DIR:-build/packages}
 # Debian's hardening flags, all of them: _FORTIFY_SOURCE, the stack
@@ -70,9 +77,41 @@ if [ -f "$windows_build/CPackConfig.cmake" ]; then
   bash tests/packaging/check-zip.sh "$zip" "$version"
   echo "--- checking that the checks catch faults"
   bash tests/packaging/check-zip-faults.sh "$zip" "$version"
+
+  # The Windows Installer package, beside the zip, and one of a lower version
+  # made from the same files, to upgrade from.
+  echo "--- making the Windows Installer package"
+  export WINEPREFIX=${WINEPREFIX:-$PWD/$windows_build/wineprefix} WINEARCH=win32
+  rm -f "$windows_build"/didezuv-zephrix-*-win32.msi
+  cmake --build "$windows_build" --target msi
+  msi=$windows_build/didezuv-zephrix-${version}-win32.msi
+  read -r major minor build revision < <(tr . ' ' <<<"$full_version")
+  if [ "$revision" -gt 0 ]; then revision=$((revision - 1)); else minor=$((minor - 1)); fi
+  older_dir=$(mktemp -d)
+  trap 'rm -rf "$older_dir"' EXIT
+  older=$older_dir/didezuv-zephrix-$major.$minor.$revision-win32.msi
+  cache() { sed -n "s/^$1:[A-Z]*=//p" "$windows_build/CMakeCache.txt"; }
+  cmake -DWIXL=wixl -DVERSION="$major.$minor.$build.$revision" -DSTAGE_DIR="$PWD/$windows_build/packaging/msi-stage" \
+    -DICON="$PWD/ui/resources/gauge.ico" -DMANUFACTURER="$(cache ZEPHRIX_COMPANY_NAME)" \
+    -DHOMEPAGE="$(cache ZEPHRIX_HOMEPAGE_URL)" -DOUTPUT="$older" -P packaging/windows/make-msi.cmake
+  echo "--- checking $msi: its tables, then installed under Wine (upgrading from $(basename "$older")) and removed"
+  bash tests/packaging/check-msi.sh "$msi" "$full_version" "$older"
+  echo "--- checking that the checks catch faults"
+  bash tests/packaging/check-msi-faults.sh "$msi" "$full_version"
+  stray=VozivurOzurora.exe.manifest.new
+  installed="$WINEPREFIX/drive_c/Program Files/Didezuv Zephrix"
+  if report=$(ZEPHRIX_CHECK_MSI_STRAY=$stray bash tests/packaging/check-msi.sh "$msi" "$full_version" 2>&1); then
+    echo "MISSED: check-msi.sh passed a removal that leaves $stray"
+    rm -rf "$installed"
+    exit 1
+  fi
+  rm -rf "$installed"
+  grep -qF "left in drive C after the removal: ./Program Files/Didezuv Zephrix ./Program Files/Didezuv Zephrix/$stray" <<<"$report" ||
+    { echo "MISSED: the report lacks the stray file:"; echo "$report"; exit 1; }
+  echo "  caught: a stray $stray left in the program's folder"
 else
   echo "!!!"
-  echo "!!! NO WINDOWS BUILD in $windows_build: the zip was neither made nor checked."
+  echo "!!! NO WINDOWS BUILD in $windows_build: the zip and the .msi were neither made nor checked."
   echo "!!!"
   if [ -f "$windows_stage" ] && [[ " ${ZEPHRIX_SKIP_STAGES:-} " != *" 40-windows "* ]]; then
     echo "The Windows stage ran (it exists and is not in ZEPHRIX_SKIP_STAGES), so its build must be there."
