@@ -49,8 +49,13 @@ work=$(mktemp -d)
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-# One table as tab-separated rows, without its three header lines.
-table() { msiinfo export "$1" "$2" 2>/dev/null | tr -d '\r' | tail -n +4; }
+# One table as tab-separated rows, without its three header lines. msiinfo
+# writes the streams of a table (the icon's) into a folder where it runs.
+table() {
+  local package
+  package=$(realpath "$1")
+  (cd "$work" && msiinfo export "$package" "$2" 2>/dev/null) | tr -d '\r' | tail -n +4
+}
 property() { table "$1" Property | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
 
 if ! msiinfo tables "$msi" >"$work/tables" 2>&1; then
