@@ -6,12 +6,14 @@
 #                                   with profiles.ini, a profile and a user.js, removed on exit
 #   bash tools/run.sh --cli [ARGS]  the command-line tool zephrix (default: status)
 #
-# Other arguments go to the window program (e.g. --help, --version).
+# Other arguments go to the window program (e.g. --help, --version). On a Wayland
+# desktop the window draws natively through Qt's Wayland plugin (qt6-wayland).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib.sh
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2
+bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
+  qt6-wayland
 build=${ZEPHRIX_BUILD_DIR:-build/run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=ON >/dev/null
 cmake --build "$build" --target VozivurOzurora zephrix

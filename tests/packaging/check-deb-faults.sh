@@ -31,6 +31,7 @@ cases=(
   "lintian-warning|no|chmod 0777 usr/bin/zephrix|lintian: "
   "not-hardened|no|g++ -x c++ -O2 -fno-stack-protector -Wl,-z,norelro -o usr/bin/zephrix - <<<'int main() { return 0; }'|hardening-no-relro"
   "broken-program|no|printf '#!/bin/sh\nexit 3\n' >usr/bin/zephrix|zephrix --version failed"
+  "no-wayland-plugin|yes|sed -i '/^Recommends:/d' DEBIAN/control|lacks qt6-wayland"
   "icon-size|yes|cp $icons/32x32/apps/didezuv-zephrix.png $icons/16x16/apps/didezuv-zephrix.png|16x16/apps/didezuv-zephrix.png is 32x32"
   "icon-missing|yes|rm $icons/scalable/apps/didezuv-zephrix.svg|no SVG icon"
   "desktop-invalid|yes|sed -i '/^Type=/d' usr/share/applications/*.desktop|desktop-file-validate"

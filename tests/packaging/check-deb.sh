@@ -79,6 +79,11 @@ done < <(cd "$root" && find . ! -type d | sed 's|^\./||' | sort)
 window=no
 [ -e "$root/usr/bin/VozivurOzurora" ] && window=yes
 [ "$window" = yes ] && ! [[ "$depends" =~ libqt6widgets6 ]] && fault "Depends '$depends' lacks the Qt widgets library"
+# The window draws natively on Wayland through Qt's Wayland plugin, which
+# the toolkit loads by name at run time, so no library dependency brings it.
+recommends=$(field Recommends)
+[ "$window" = yes ] && ! [[ "$recommends" =~ (^|, )qt6-wayland( |,|$) ]] &&
+  fault "Recommends '$recommends' lacks qt6-wayland, the window's Wayland plugin"
 grep -q '^License: MIT$' "$root/usr/share/doc/$package/copyright" 2>/dev/null ||
   fault "no copyright file naming the licence in /usr/share/doc/$package"
 

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -51,6 +52,55 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Wayland", {}, {{"WAYLAND_DISPLAY", "wayland-0"}}, StartAction::ShowWindow, 0},
         Case{"ChosenPlatform", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, StartAction::ShowWindow, 0},
         Case{"PlatformOption", {"-platform", "offscreen"}, {}, StartAction::ShowWindow, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct PlatformCase {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::vector<std::string> sockets;  // the paths that are sockets
+    const char* platform;
+};
+
+void PrintTo(const PlatformCase& c, std::ostream* out) { *out << c.name; }
+
+class PreferredPlatformCases : public ::testing::TestWithParam<PlatformCase> {};
+
+TEST_P(PreferredPlatformCases, ChoosesTheToolkitsPlatform) {
+    const PlatformCase& c = GetParam();
+    const std::string platform = PreferredPlatform(
+        c.arguments,
+        [&c](const std::string& name) {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? std::string() : found->second;
+        },
+        [&c](const std::string& path) {
+            return std::find(c.sockets.begin(), c.sockets.end(), path) != c.sockets.end();
+        });
+    EXPECT_EQ(platform, c.platform);
+}
+
+const std::map<std::string, std::string> kWaylandSession = {
+    {"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}, {"DISPLAY", ":0"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, PreferredPlatformCases,
+    ::testing::Values(
+        PlatformCase{"WaylandFirstWhereTheCompositorRuns", {}, kWaylandSession, {"/run/user/1000/wayland-0"}, "wayland;xcb"},
+        PlatformCase{"WaylandWithoutX11", {}, {{"WAYLAND_DISPLAY", "wayland-1"}, {"XDG_RUNTIME_DIR", "/run/user/7"}},
+                     {"/run/user/7/wayland-1"}, "wayland;xcb"},
+        PlatformCase{"AbsoluteSocketPath", {}, {{"WAYLAND_DISPLAY", "/tmp/w/socket"}}, {"/tmp/w/socket"}, "wayland;xcb"},
+        PlatformCase{"CompositorGoneFallsBackToX11", {}, kWaylandSession, {}, "xcb"},
+        PlatformCase{"NoRuntimeFolderMeansNoSocket", {}, {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":0"}},
+                     {"wayland-0", "/wayland-0"}, "xcb"},
+        PlatformCase{"CompositorGoneAndNoX11", {}, {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_RUNTIME_DIR", "/run/user/1"}},
+                     {}, ""},
+        PlatformCase{"X11Only", {}, {{"DISPLAY", ":0"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+                     {"/run/user/1000/wayland-0"}, ""},
+        PlatformCase{"TheUsersVariableWins", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"WAYLAND_DISPLAY", "wayland-0"},
+                     {"XDG_RUNTIME_DIR", "/run/user/1000"}}, {"/run/user/1000/wayland-0"}, ""},
+        PlatformCase{"TheUsersOptionWins", {"-platform", "offscreen"}, kWaylandSession, {"/run/user/1000/wayland-0"}, ""},
+        PlatformCase{"TheUsersJoinedOptionWins", {"-platform=xcb"}, kWaylandSession, {"/run/user/1000/wayland-0"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Runs the program without any display variable; gives its output and exit status.

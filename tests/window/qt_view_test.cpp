@@ -112,6 +112,7 @@ private slots:
     void stackingWithinEachContainer();
     void tabOrder();
     void windowFrameAndTabs();
+    void windowOpensCentred();
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
     void theTabsFitTheirRow();
@@ -310,9 +311,6 @@ void QtViewTest::windowFrameAndTabs() {
     QVERIFY(!(view.windowFlags() & Qt::WindowMinimizeButtonHint));
     QVERIFY(view.windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(!view.windowIcon().isNull());
-    const QRect screen = view.screen()->availableGeometry();
-    QVERIFY2(std::abs(view.frameGeometry().center().x() - screen.center().x()) <= 1, "centred across");
-    QVERIFY2(std::abs(view.frameGeometry().center().y() - screen.center().y()) <= 1, "centred down");
 
     auto* tabs = window.Find<QTabBar>("TabStrip1");
     QCOMPARE(tabs->count(), 2);
@@ -325,6 +323,17 @@ void QtViewTest::windowFrameAndTabs() {
     QVERIFY(window.Find("picMenu(0)")->isVisible());
     QVERIFY(!window.Find("picMenu(1)")->isVisible());
     QVERIFY(window.Find("picMenu(0)")->autoFillBackground());
+}
+
+void QtViewTest::windowOpensCentred() {
+    if (QGuiApplication::platformName() == QLatin1String("wayland")) {
+        QSKIP("On Wayland the compositor places the window, and a client learns no position on the screen");
+    }
+    Window window(false);
+    QtFormView& view = *window.view;
+    const QRect screen = view.screen()->availableGeometry();
+    QVERIFY2(std::abs(view.frameGeometry().center().x() - screen.center().x()) <= 1, "centred across");
+    QVERIFY2(std::abs(view.frameGeometry().center().y() - screen.center().y()) <= 1, "centred down");
 }
 
 // Whether `caption` fits `widget` when drawn as the view draws it, measured
@@ -752,7 +761,22 @@ QStringList TabWalk() {
     return walk;
 }
 
+bool OnWayland() { return QGuiApplication::platformName() == QLatin1String("wayland"); }
+
 void ShowWindowActive(Window& window) {
+    if (OnWayland()) {
+        // On Wayland only the compositor activates a window, when it gives it
+        // the keyboard, and a headless one has no keyboard to give: the window
+        // becomes the toolkit's active one here, and the keys below go the way
+        // they go on any desktop.
+        QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        QApplication::setActiveWindow(window.view.get());
+        QT_WARNING_POP
+        QVERIFY(window.view->isActiveWindow());
+        return;
+    }
     window.view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.view.get()));
 }

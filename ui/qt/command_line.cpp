@@ -8,6 +8,10 @@ namespace {
 
 constexpr const char* kProgram = "VozivurOzurora";
 
+bool IsPlatformOption(const std::string& argument) {
+    return argument == "-platform" || argument == "--platform" || argument.rfind("-platform=", 0) == 0;
+}
+
 std::string HelpText() {
     return std::string("Usage: ") + kProgram + " [--help] [--version] [Qt options such as -platform NAME]\n" +
            "\n" + version::kTitle + " " + version::kDisplay +
@@ -27,9 +31,7 @@ StartDecision DecideStart(const std::vector<std::string>& arguments,
         if (argument == "--version") {
             return {StartAction::PrintVersion, std::string(kProgram) + " (" + version::kTitle + ") " + version::kDisplay + "\n", 0};
         }
-        if (argument == "-platform" || argument == "--platform" || argument.rfind("-platform=", 0) == 0) {
-            platformGiven = true;
-        }
+        if (IsPlatformOption(argument)) platformGiven = true;
     }
     if (!platformGiven && environment("DISPLAY").empty() && environment("WAYLAND_DISPLAY").empty() &&
         environment("QT_QPA_PLATFORM").empty()) {
@@ -40,6 +42,25 @@ StartDecision DecideStart(const std::vector<std::string>& arguments,
                 1};
     }
     return {};
+}
+
+std::string PreferredPlatform(const std::vector<std::string>& arguments,
+                              const std::function<std::string(const std::string&)>& environment,
+                              const std::function<bool(const std::string&)>& socketExists) {
+    for (const std::string& argument : arguments) {
+        if (IsPlatformOption(argument)) return {};
+    }
+    if (!environment("QT_QPA_PLATFORM").empty()) return {};
+    const std::string wayland = environment("WAYLAND_DISPLAY");
+    if (wayland.empty()) return {};
+    std::string socket;
+    if (wayland.front() == '/') {
+        socket = wayland;
+    } else if (const std::string runtime = environment("XDG_RUNTIME_DIR"); !runtime.empty()) {
+        socket = runtime + "/" + wayland;
+    }
+    if (!socket.empty() && socketExists(socket)) return "wayland;xcb";
+    return environment("DISPLAY").empty() ? std::string() : std::string("xcb");
 }
 
 }  // namespace zephrix::ui::qt

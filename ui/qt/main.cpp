@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -13,11 +15,12 @@
 
 int main(int argc, char** argv) {
     using namespace zephrix::ui::qt;
-    const StartDecision decision = DecideStart(std::vector<std::string>(argv + 1, argv + argc),
-                                               [](const std::string& name) {
-                                                   const char* value = std::getenv(name.c_str());
-                                                   return std::string(value != nullptr ? value : "");
-                                               });
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto environment = [](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return std::string(value != nullptr ? value : "");
+    };
+    const StartDecision decision = DecideStart(arguments, environment);
     switch (decision.action) {
         case StartAction::PrintHelp:
         case StartAction::PrintVersion: std::cout << decision.text; return decision.exitCode;
@@ -25,7 +28,22 @@ int main(int argc, char** argv) {
         case StartAction::ShowWindow: break;
     }
 
-    QApplication application(argc, argv);
+    // Native on Wayland where a compositor is running, X11 otherwise: given to
+    // the toolkit as its -platform option, so that programs the window starts
+    // (the browser for the help page) inherit no choice of ours.
+    std::string platform = PreferredPlatform(arguments, environment, [](const std::string& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
+    });
+    std::string platformOption = "-platform";
+    std::vector<char*> toolkitArguments(argv, argv + argc);
+    if (!platform.empty()) {
+        toolkitArguments.insert(toolkitArguments.begin() + (argc > 0 ? 1 : 0), {platformOption.data(), platform.data()});
+    }
+    toolkitArguments.push_back(nullptr);
+    int toolkitArgumentCount = static_cast<int>(toolkitArguments.size()) - 1;
+
+    QApplication application(toolkitArgumentCount, toolkitArguments.data());
     QApplication::setApplicationName(QString::fromUtf8(zephrix::version::kTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(zephrix::version::kDisplay));
     QApplication::setStyle(QStringLiteral("Fusion"));
