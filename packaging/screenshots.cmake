@@ -6,6 +6,7 @@ set(ZEPHRIX_SCREENSHOT_ORDER speed-page tweaks-page after-optimize)
 set(ZEPHRIX_SCREENSHOT_CAPTION_speed-page "Choosing the speed of the Internet connection")
 set(ZEPHRIX_SCREENSHOT_CAPTION_tweaks-page "The browser tweaks and how menus open")
 set(ZEPHRIX_SCREENSHOT_CAPTION_after-optimize "The message after Optimize: the preferences are written")
+set(ZEPHRIX_SCREENSHOT_CAPTION_wayland-speed-page "On a Wayland desktop, drawn natively")
 
 # Sorts the file names in the list named `list_name` into the order above.
 function(zephrix_order_screenshots list_name)
