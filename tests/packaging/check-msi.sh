@@ -177,7 +177,6 @@ trap 'stop_wine; cleanup' EXIT
 drive_c=$WINEPREFIX/drive_c
 folder="$drive_c/Program Files/Didezuv Zephrix"
 uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"
-msi_w=$(winepath -w "$msi" 2>/dev/null)
 
 # What the prefix holds, to compare with after the removal: the files of
 # drive C (less the temporary folders) and the registry's keys.
@@ -205,8 +204,10 @@ wineboot --init </dev/null >/dev/null 2>&1 || true
 roaming=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
 didezuv=$roaming/Mozilla/Didezuv
 [ -e "$didezuv" ] && { echo "FAULT: $didezuv exists already; this check needs a prefix without it"; exit 1; }
+made=$didezuv
+[ -e "$roaming/Mozilla" ] || made=$roaming/Mozilla
 mkdir -p "$didezuv/check.default"
-trap 'stop_wine; rm -rf "$roaming/Mozilla"; cleanup' EXIT
+trap 'stop_wine; rm -rf "$made"; cleanup' EXIT
 printf '[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=check.default\r\n' >"$didezuv/profiles.ini"
 printf 'user_pref("didezuv.zephrix.speedmode", 1);\r\n' >"$didezuv/check.default/user.js"
 printf 'user_pref("browser.startup.homepage", "about:blank");\r\n' >"$didezuv/check.default/user.def"
