@@ -297,6 +297,7 @@ if [ -n "$older" ]; then
   # Windows logs the launch condition's message; Wine, in a silent run, only
   # the property that failed it.
   if [ "$status" -ne 0 ] && grep -aqE "A newer version of Didezuv Zephrix is already installed|WIX_DOWNGRADE_DETECTED = \{" "$work/downgrade.log"; then
+    # Wine passes on only the low byte of the exit code: 1603 arrives as 67.
     note "the older package refuses to install over this one (exit $status), with the message of its own table:"
     table "$older" LaunchCondition | cut -f2 | sed 's/^/        /'
   else
