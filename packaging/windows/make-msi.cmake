@@ -1,7 +1,8 @@
 # Builds the Windows Installer package with wixl from didezuv-zephrix.wxs.
 #
-#   cmake -DWIXL=wixl -DVERSION=1.1.0.2 -DSTAGE_DIR=DIR -DICON=gauge.ico
-#         -DMANUFACTURER=NAME -DHOMEPAGE=URL -DOUTPUT=FILE.msi -P make-msi.cmake
+#   cmake -DWIXL=wixl -DMSIBUILD=msibuild -DVERSION=1.1.0.2 -DSTAGE_DIR=DIR
+#         -DICON=gauge.ico -DMANUFACTURER=NAME -DHOMEPAGE=URL -DOUTPUT=FILE.msi
+#         -P make-msi.cmake
 #
 # VERSION is the four-part file version. Windows Installer compares only the
 # first three fields of a product version, and the releases of this program
@@ -10,7 +11,7 @@
 # digits, revision with four, which Windows Installer reads as 1.1.2. The
 # ProductCode is derived from the UpgradeCode and that version: the same for
 # every build of one version, new for every version.
-foreach(required WIXL VERSION STAGE_DIR ICON MANUFACTURER HOMEPAGE OUTPUT)
+foreach(required WIXL MSIBUILD VERSION STAGE_DIR ICON MANUFACTURER HOMEPAGE OUTPUT)
   if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
     message(FATAL_ERROR "make-msi.cmake: ${required} is not given")
   endif()
@@ -65,6 +66,17 @@ execute_process(
 if(NOT result EQUAL 0)
   file(REMOVE "${partial}")
   message(FATAL_ERROR "wixl failed (${result}): no package made")
+endif()
+# The manifest as the window leaves one it writes itself: read-only, hidden
+# and system (File attributes 1, 2 and 4, besides 512, vital), which wixl has
+# no way to say.
+execute_process(
+  COMMAND ${MSIBUILD} ${partial} -q
+    "UPDATE `File` SET `Attributes` = 519 WHERE `File` = 'VozivurOzurora.exe.manifest'"
+  RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  file(REMOVE "${partial}")
+  message(FATAL_ERROR "msibuild failed (${result}): no package made")
 endif()
 file(RENAME "${partial}" "${OUTPUT}")
 message(STATUS "Made ${OUTPUT}: Didezuv Zephrix ${product_version} (${display_version}), ProductCode {${product_code}}")

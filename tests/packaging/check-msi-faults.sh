@@ -17,6 +17,7 @@ trap 'rm -rf "$work"' EXIT
 cases=(
   "missing-file|DELETE FROM \`File\` WHERE \`File\` = 'help.html'|the File table holds"
   "missing-manifest|DELETE FROM \`File\` WHERE \`File\` = 'VozivurOzurora.exe.manifest'|the File table holds"
+  "plain-manifest|UPDATE \`File\` SET \`Attributes\` = 512 WHERE \`File\` = 'VozivurOzurora.exe.manifest'|the files' attributes are"
   "wrong-version|UPDATE \`Property\` SET \`Value\` = '1.1.0.2' WHERE \`Property\` = 'ProductVersion'|Property ProductVersion is '1.1.0.2'"
   "other-upgrade-code|UPDATE \`Property\` SET \`Value\` = '{00000000-0000-0000-0000-000000000001}' WHERE \`Property\` = 'UpgradeCode'|Property UpgradeCode is"
   "per-user|DELETE FROM \`Property\` WHERE \`Property\` = 'ALLUSERS'|Property ALLUSERS is ''"

@@ -16,6 +16,7 @@
 #
 # Prints one line per fault and exits 1 when there is any.
 set -euo pipefail
+export LC_ALL=C   # the sorted lists below compare in byte order
 
 msi=$1
 version=$2
@@ -125,6 +126,12 @@ table "$msi" Directory | grep -qxF "INSTALLDIR	ProgramFilesFolder	Didezuv Zephri
   fault "the files do not go to [ProgramFilesFolder]Didezuv Zephrix"
 files=$(table "$msi" File | cut -f3 | sort | tr '\n' ' ')
 [ "$files" = "$installed_files " ] && note "File: $files" || fault "the File table holds [$files], not [$installed_files]"
+# The manifest read-only, hidden and system (1 + 2 + 4), as the window
+# leaves one it writes; every file vital (512).
+attributes=$(table "$msi" File | awk -F'\t' '{ print $1 "=" $7 }' | sort | tr '\n' ' ')
+expected_attributes="LICENSE.txt=512 VozivurOzurora.exe.manifest=519 VozivurOzurora.exe=512 help.html=512 zephrix.exe=512 "
+[ "$attributes" = "$expected_attributes" ] && note "File attributes: $attributes" ||
+  fault "the files' attributes are [$attributes], not [$expected_attributes]"
 
 mkdir "$work/extracted"
 if msiextract -C "$work/extracted" "$msi" >/dev/null 2>&1; then
@@ -239,6 +246,11 @@ installed=$(installed_list)
   fault "C:\\Program Files\\Didezuv Zephrix holds [$installed], not [$installed_files]"
 cmp -s "$folder/VozivurOzurora.exe.manifest" "$work/expected.manifest" ||
   fault "the installed manifest is not the window's"
+manifest_attributes=$(wine cmd /c attrib "C:\\Program Files\\Didezuv Zephrix\\VozivurOzurora.exe.manifest" 2>/dev/null |
+  tr -d '\r' | sed 's/C:.*//; s/ //g')
+[[ "$manifest_attributes" == *S* && "$manifest_attributes" == *H* && "$manifest_attributes" == *R* ]] &&
+  note "the installed manifest is read-only, hidden and system ($manifest_attributes)" ||
+  fault "the installed manifest's attributes are '$manifest_attributes', not read-only, hidden and system"
 
 output=$(cd "$folder" 2>/dev/null && timeout 120 wine ./zephrix.exe --version 2>/dev/null | tr -d '\r' || true)
 [[ "$output" == *"$display_version"* ]] && note "installed zephrix.exe --version: $output" ||

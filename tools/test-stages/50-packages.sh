@@ -91,7 +91,7 @@ if [ -f "$windows_build/CPackConfig.cmake" ]; then
   trap 'rm -rf "$older_dir"' EXIT
   older=$older_dir/didezuv-zephrix-$major.$minor.$revision-win32.msi
   cache() { sed -n "s/^$1:[A-Z]*=//p" "$windows_build/CMakeCache.txt"; }
-  cmake -DWIXL=wixl -DVERSION="$major.$minor.$build.$revision" -DSTAGE_DIR="$PWD/$windows_build/packaging/msi-stage" \
+  cmake -DWIXL=wixl -DMSIBUILD=msibuild -DVERSION="$major.$minor.$build.$revision" -DSTAGE_DIR="$PWD/$windows_build/packaging/msi-stage" \
     -DICON="$PWD/ui/resources/gauge.ico" -DMANUFACTURER="$(cache ZEPHRIX_COMPANY_NAME)" \
     -DHOMEPAGE="$(cache ZEPHRIX_HOMEPAGE_URL)" -DOUTPUT="$older" -P packaging/windows/make-msi.cmake
   echo "--- checking $msi: its tables, then installed under Wine (upgrading from $(basename "$older")) and removed"
