@@ -536,10 +536,6 @@ bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     return !fileName.empty();
 }
 
-void InitCommonControls() {
-    // The toolkit draws its controls in the desktop's style by itself.
-}
-
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool OpenWebAddress(const std::string& address) {
@@ -567,6 +563,8 @@ bool OpenWebAddress(const std::string& address) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+std::string LocalFileAddress(const std::string& path) { return "file://" + path; }
 
 // No system reader of INI files here: ReadIniValue parses them itself.
 std::string ReadPrivateProfileValue(const std::string&, const std::string&, const std::string&) { return {}; }

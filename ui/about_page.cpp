@@ -4,17 +4,6 @@
 #include "zephrix_version.h"
 
 namespace zephrix::ui {
-namespace {
-
-std::string FileAddress(const std::string& path) {
-#ifdef _WIN32
-    return path;  // the shell opens a plain path with the page's program
-#else
-    return "file://" + path;
-#endif
-}
-
-}  // namespace
 
 std::string AboutPageAddress() {
     if (*version::kMakerUrl != '\0') return version::kMakerUrl;
@@ -25,10 +14,12 @@ std::string AboutPageAddress() {
         beside = folder;
         if (!beside.empty() && beside.back() != platform::kSeparator) beside += platform::kSeparator;
         beside += "help.html";
-        if (!platform::LookUpEntry(beside, platform::kReadOnly).empty()) return FileAddress(beside);
+        if (!platform::LookUpEntry(beside, platform::kReadOnly).empty()) return platform::LocalFileAddress(beside);
     }
-    if (*version::kInstalledHelpPage != '\0' || beside.empty()) return FileAddress(version::kInstalledHelpPage);
-    return FileAddress(beside);
+    if (*version::kInstalledHelpPage != '\0' || beside.empty()) {
+        return platform::LocalFileAddress(version::kInstalledHelpPage);
+    }
+    return platform::LocalFileAddress(beside);
 }
 
 }  // namespace zephrix::ui
