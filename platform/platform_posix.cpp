@@ -468,7 +468,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
     const FileDescriptor file = OpenRegularFileForReading(path, reason);
     if (!file.IsOpen()) return false;
     struct stat info {};
-    const unsigned long long size = ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
+    const unsigned long long size =
+        ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
     const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
         for (;;) {
             const ssize_t got = ::read(file.Get(), buffer, capacity);
