@@ -4,9 +4,10 @@
 //
 // Form1 holds the window's four fields and runs every handler of the window.
 // It reaches its controls only through FormView, which a toolkit's view
-// implements (the Qt 6 view in ui/qt/, the Win32 view in ui/win32/). The view builds
-// the controls and, for each event of the wiring table below, calls the
-// matching handler of Form1 with the index of the element that raised it.
+// implements (the Qt 6 view in ui/qt/, the Win32 view in ui/win32/). Each
+// view owns its Form1, builds the controls and, for each event of the wiring
+// table below, calls the matching handler of Form1 with the index of the
+// element that raised it.
 //
 //   Control                 Event                    Form1 handler
 //   (window created)        Initialize               Initialize()
@@ -61,18 +62,18 @@ enum class Control {
     cmdSpeedUp,
     optSpeedUp,
     fraSpeedUp,
-    Label1,
+    Label1,        // the speed page's warning: close Didezuv first, then Optimize
     chkMiscTweak,
     optMiscTweak,
     sldMiscTweak,
     fraMiscTweak,
-    Label2,
-    Label3,
-    Label4,
-    Label5,
+    Label2,        // the menu delay the slider is set to ("250 ms")
+    Label3,        // "Fast", at the slider's left end
+    Label4,        // "Slow", at the slider's right end
+    Label5,        // the tweaks page's reminder to press Optimize
     TabStrip1,
-    Image2,
-    Image1,
+    Image2,        // a speed gauge on the banner
+    Image1,        // a second gauge with a soft halo, partly behind Image2
     imgDidezuv,
 };
 
