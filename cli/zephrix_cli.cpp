@@ -350,69 +350,116 @@ void ChoiceLines(std::ostream& out, const Choices& choices) {
     }
 }
 
-int Status(Session& s) {
-    // Every key is there whatever happens; null where there is nothing.
-    for (const char* key : {"didezuvFolder", "profileName", "preferenceFile", "preferenceFileState",
-                            "preferenceFileFound", "backupFile", "backupFileFound", "savedChoices", "choices"}) {
-        s.result[key] = nullptr;
-    }
-    Terminal& t = s.t;
+// What status found, gathered once; its text and its JSON are both made
+// from it.
+struct StatusReport {
+    bool profileOption = false;           // --profile DIR
+    std::string didezuvFolder;            // without --profile
+    bool didezuvFolderFound = false;
+    std::string profileName;              // as profiles.ini names it; empty: none
+    bool profileFolderFound = false;
+    std::string profileFolder;            // with --profile
+    bool hasProfile = false;
+    std::string preferenceFile;
+    std::string preferenceFileState;      // "found", "missing", "not a file"
+    std::string backupFile;
+    bool backupFileFound = false;
+    bool saved = false;                   // the file holds a saved choice
+    std::string nothingSaved;             // why nothing is, when so
+    Choices choices;                      // what the window starts with
+};
+
+// Fills the report, or `failure` when the profile folder given is not there
+// or the choices could not be read.
+StatusReport GatherStatus(Session& s, Failure* failure) {
+    StatusReport report;
     Target target = ResolveTarget(s, "Could not show the profile");
-    Describe(s, target);
-    if (s.line.profileFolder) {
-        if (!target.missing.what.empty()) return Failed(s, target.missing);
-        t.out << "Profile folder:   " << target.folder << " (found)\n";
+    report.profileOption = s.line.profileFolder.has_value();
+    report.hasProfile = target.missing.what.empty();
+    report.profileFolder = target.folder;
+    if (report.profileOption) {
+        if (!report.hasProfile) {
+            *failure = target.missing;
+            return report;
+        }
     } else {
         // The profile is read once: everything shown comes from that one read.
-        const std::string folder = DidezuvFolderPath();
-        const std::string& profile = target.profile;
-        s.result["didezuvFolder"] = folder;
-        t.out << "Didezuv folder:   " << folder << " (" << (DidezuvFolderExists() ? "found" : "missing") << ")\n";
-        if (profile.empty()) {
-            t.out << "Profile:          none (" << MissingProfileReason() << ")\n";
-        } else {
-            s.result["profileName"] = profile;
-            t.out << "Profile:          " << profile << " ("
-                  << (platform::IsDirectory(DidezuvFolderPath() + platform::kSeparator + profile) ? "found" : "missing")
-                  << ")\n";
-        }
+        report.didezuvFolder = DidezuvFolderPath();
+        report.didezuvFolderFound = DidezuvFolderExists();
+        report.profileName = target.profile;
+        report.profileFolderFound = !target.profile.empty() && platform::IsDirectory(target.folder);
         // Without a profile the choices are the design-time ones, read from
         // the path the window would use.
-        if (profile.empty()) target.preferenceFile = PreferenceFilePathFor(profile);
+        if (target.profile.empty()) target.preferenceFile = PreferenceFilePathFor(target.profile);
     }
-    const std::string& preferenceFile = target.preferenceFile;
     Failure readFailure;
-    const Choices choices = LoadSavedChoices(preferenceFile, &readFailure);
-    bool saved = false;
-    std::string nothingSaved = "no profile";
-    if (!target.missing.what.empty()) {
-        // Without a profile there is no preference file to name.
-        t.out << "Preference file:  none (no profile)\n";
-        t.out << "Backup file:      none (no profile)\n";
-    } else {
-        const std::string backupFile = BackupFilePath(preferenceFile);
-        const std::string state = EntryWord(preferenceFile);
-        const bool backupFound = platform::FileExists(backupFile);
-        t.out << "Preference file:  " << preferenceFile << " (" << state << ")\n";
-        t.out << "Backup file:      " << backupFile << " (" << (backupFound ? "found" : "missing") << ")\n";
-        s.result["preferenceFileState"] = state;
-        s.result["preferenceFileFound"] = state == "found";
-        s.result["backupFile"] = backupFile;
-        s.result["backupFileFound"] = backupFound;
-        saved = state == "found" && HoldsSavedChoices(preferenceFile);
-        nothingSaved = state == "found" ? "user.js holds none" : "no user.js";
+    report.choices = LoadSavedChoices(target.preferenceFile, &readFailure);
+    report.nothingSaved = "no profile";
+    if (report.hasProfile) {
+        report.preferenceFile = target.preferenceFile;
+        report.preferenceFileState = EntryWord(target.preferenceFile);
+        report.backupFile = BackupFilePath(target.preferenceFile);
+        report.backupFileFound = platform::FileExists(report.backupFile);
+        const bool found = report.preferenceFileState == "found";
+        report.saved = found && HoldsSavedChoices(target.preferenceFile);
+        report.nothingSaved = found ? "user.js holds none" : "no user.js";
     }
     // Choices that could not be read are not shown as if they were saved; a
     // folder in the file's place holds none, and the window starts without.
-    if (!readFailure.what.empty() && s.result["preferenceFileState"] != "not a file") return Failed(s, readFailure);
-    s.result["choices"] = ChoicesJson(choices);
-    if (saved) {
-        s.result["savedChoices"] = ChoicesJson(choices);
-        t.out << "Saved choices:\n";
+    if (!readFailure.what.empty() && report.preferenceFileState != "not a file") *failure = readFailure;
+    return report;
+}
+
+void PrintStatus(const StatusReport& r, std::ostream& out) {
+    if (r.profileOption) {
+        out << "Profile folder:   " << r.profileFolder << " (found)\n";
     } else {
-        t.out << "Saved choices:    none (" << nothingSaved << "); the window would start with:\n";
+        out << "Didezuv folder:   " << r.didezuvFolder << " (" << (r.didezuvFolderFound ? "found" : "missing") << ")\n";
+        if (r.profileName.empty()) {
+            out << "Profile:          none (" << MissingProfileReason() << ")\n";
+        } else {
+            out << "Profile:          " << r.profileName << " (" << (r.profileFolderFound ? "found" : "missing") << ")\n";
+        }
     }
-    ChoiceLines(t.out, choices);
+    if (!r.hasProfile) {
+        // Without a profile there is no preference file to name.
+        out << "Preference file:  none (no profile)\n";
+        out << "Backup file:      none (no profile)\n";
+    } else {
+        out << "Preference file:  " << r.preferenceFile << " (" << r.preferenceFileState << ")\n";
+        out << "Backup file:      " << r.backupFile << " (" << (r.backupFileFound ? "found" : "missing") << ")\n";
+    }
+    if (r.saved) {
+        out << "Saved choices:\n";
+    } else {
+        out << "Saved choices:    none (" << r.nothingSaved << "); the window would start with:\n";
+    }
+    ChoiceLines(out, r.choices);
+}
+
+// Every key is there whatever happens; null where there is nothing.
+void StatusJson(const StatusReport* r, json& result) {
+    const auto text = [](const std::string& value) { return value.empty() ? json(nullptr) : json(value); };
+    const bool files = r != nullptr && r->hasProfile;
+    result["didezuvFolder"] = r != nullptr ? text(r->didezuvFolder) : json(nullptr);
+    result["profileName"] = r != nullptr ? text(r->profileName) : json(nullptr);
+    result["preferenceFileState"] = files ? json(r->preferenceFileState) : json(nullptr);
+    result["preferenceFileFound"] = files ? json(r->preferenceFileState == "found") : json(nullptr);
+    result["backupFile"] = files ? json(r->backupFile) : json(nullptr);
+    result["backupFileFound"] = files ? json(r->backupFileFound) : json(nullptr);
+    result["savedChoices"] = r != nullptr && r->saved ? ChoicesJson(r->choices) : json(nullptr);
+    result["choices"] = r != nullptr ? ChoicesJson(r->choices) : json(nullptr);
+}
+
+int Status(Session& s) {
+    StatusJson(nullptr, s.result);
+    Failure failure;
+    const StatusReport report = GatherStatus(s, &failure);
+    s.result["profile"] = report.profileFolder.empty() ? json(nullptr) : json(report.profileFolder);
+    s.result["preferenceFile"] = report.preferenceFile.empty() ? json(nullptr) : json(report.preferenceFile);
+    if (!failure.what.empty()) return Failed(s, failure);
+    StatusJson(&report, s.result);
+    PrintStatus(report, s.t.out);
     return kSuccess;
 }
 
