@@ -673,7 +673,19 @@ int Restore(Session& s) {
 int RunCommand(Session& s) {
     const CommandLine& line = s.line;
     Terminal& terminal = s.t;
-    if (line.command != nullptr) s.result["command"] = std::string(line.command->name);
+    if (line.command != nullptr) {
+        s.result["command"] = std::string(line.command->name);
+        // A command's keys are there also when its line was wrong.
+        const std::string_view name = line.command->name;
+        if (name == "status") StatusJson(nullptr, s.result);
+        const std::vector<const char*> keys =
+            name == "optimize" ? std::vector<const char*>{"choices", "wouldChange", "content", "diff"}
+            : name == "explain" ? std::vector<const char*>{"choices", "savedChoices", "preferences"}
+            : name == "profiles" ? std::vector<const char*>{"profiles"}
+            : name == "backup" || name == "restore" ? std::vector<const char*>{"backupFile"}
+                                                    : std::vector<const char*>{};
+        for (const char* key : keys) s.result[key] = nullptr;
+    }
     // Help and the version are shown even when the rest of the line is wrong.
     const CommandRow* topic = line.command;
     if (topic != nullptr && topic->name == "help") {

@@ -180,6 +180,13 @@ TEST(CommandLineParsingTest, StatusJsonHasTheSameKeysWhateverIsThere) {
                 EXPECT_EQ(r["savedChoices"]["mode"], "medium");
             }
         }
+        // A wrong line has the same keys too.
+        const Outcome wrong = RunTool({"status", "--json", "--profile", "--json"});
+        EXPECT_EQ(wrong.status, 2);
+        const json wrongResult = json::parse(wrong.out);
+        std::set<std::string> wrongKeys;
+        for (const auto& item : wrongResult.items()) wrongKeys.insert(item.key());
+        EXPECT_EQ(wrongKeys, firstKeys) << wrong.out;
         const Outcome text = RunTool({"status"});
         EXPECT_EQ(Contains(text.out, "the window would start with:"), !c.saved) << c.name << text.out;
         EXPECT_FALSE(c.fileState != nullptr && std::string(c.fileState) == "not a file" &&
