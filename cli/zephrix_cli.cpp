@@ -486,14 +486,6 @@ int Profiles(Session& s) {
     return kSuccess;
 }
 
-bool WriteForMode(SpeedMode mode, const std::string& path, Failure* failure) {
-    switch (mode) {
-        case kFast: return WriteFastProfile(path, failure);
-        case kMedium: return WriteMediumProfile(path, failure);
-        default: return WriteSlowProfile(path, failure);
-    }
-}
-
 // What a real write would meet first, told without writing.
 bool PredictWrite(const std::string& path, Failure* failure) {
     std::string reason;
@@ -517,15 +509,15 @@ int Optimize(Session& s) {
     ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);
 
-    BuildMiscTweakBlock(SelectionText(choices));
-    const std::string bytes = ComposePreferenceFile(choices.speedMode);
-    std::string current;
-    const bool exists = platform::ReadWholeFile(target.preferenceFile, current, nullptr);
-    if (!exists) current.clear();
-    const bool wouldChange = !exists || current != bytes;
-
+    // The selection text always has its seven fields.
+    const std::string block = ComposeMiscTweakBlock(SelectionText(choices)).value_or(std::string());
     const bool preview = s.line.dryRun || s.line.diff || s.line.check;
     if (preview) {
+        const std::string bytes = ComposePreferenceFile(choices.speedMode, block);
+        std::string current;
+        const bool exists = platform::ReadWholeFile(target.preferenceFile, current, nullptr);
+        if (!exists) current.clear();
+        const bool wouldChange = !exists || current != bytes;
         s.result["wouldChange"] = wouldChange;
         // A preview fails where the real run would, with the same words.
         Failure failure;
@@ -547,14 +539,15 @@ int Optimize(Session& s) {
         }
         return kSuccess;
     }
-    s.result["wouldChange"] = wouldChange;
-    if (!wouldChange) {
+    Failure failure;
+    const WriteResult written = WritePreferenceFile(choices.speedMode, target.preferenceFile, block, &failure);
+    if (written == WriteResult::kFailed) return Failed(s, failure);
+    s.result["wouldChange"] = written == WriteResult::kWritten;
+    if (written == WriteResult::kUnchanged) {
         // The file is left alone: its time, its attributes and its bytes.
         t.out << target.preferenceFile << " already holds these choices; it was not rewritten\n";
         return kSuccess;
     }
-    Failure failure;
-    if (!WriteForMode(choices.speedMode, target.preferenceFile, &failure)) return Failed(s, failure);
     s.result["changed"] = true;
     t.out << kOptimizedMessage << "\n";
     return kSuccess;
