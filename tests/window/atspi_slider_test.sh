@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Starts the window under Xvfb on a private D-Bus session, with its
 # accessibility bridge on as when a screen reader runs, and reads the
-# menu-delay slider through AT-SPI (atspi_slider.py).
+# menu-delay slider through AT-SPI (atspi_slider.py). The window is closed
+# and Xvfb ends before the script returns.
 # Usage: atspi_slider_test.sh PROGRAM
 set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-exec dbus-run-session -- bash -c '
+dbus-run-session -- xvfb-run -a bash -c '
   program=$1 here=$2 work=$3
-  APPDATA=$work QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb \
-    xvfb-run -a "$program" >"$work/window.log" 2>&1 &
+  APPDATA=$work QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb "$program" >"$work/window.log" 2>&1 &
   window=$!
   /usr/bin/python3 "$here/atspi_slider.py"
   status=$?
