@@ -152,12 +152,22 @@ std::string BashCompletionScript() {
         allOptions.emplace_back(row.name);
         if (!row.value.empty()) valued.emplace_back(row.name);
     }
+    // "status:--json": each option a command takes; --help and --version go
+    // with any command.
+    std::vector<std::string> accepted = {"*:--help", "*:-h", "*:--version"};
+    for (const CommandRow& row : kCommands) {
+        for (const OptionRow& option : kOptions) {
+            if ((row.options & Bit(option.id)) == 0) continue;
+            accepted.push_back(std::string(row.name) + ":" + std::string(option.name));
+            if (!option.shortName.empty()) accepted.push_back(std::string(row.name) + ":" + std::string(option.shortName));
+        }
+    }
     std::ostringstream out;
     out << "# Bash completion for zephrix, generated from its tables: commands, options,\n"
            "# values of --mode, --menu and --tweak, and profile folders. Needs nothing\n"
            "# but bash itself, and works whether or not \"=\" is in COMP_WORDBREAKS.\n"
            "_zephrix() {\n"
-           "  local i w cur prev command='' words=()\n"
+           "  local i w cur prev command='' words=() typed=()\n"
            "  # The words as typed: bash splits \"--mode=fast\" at \"=\" when \"=\" is a\n"
            "  # word break; join the pieces again.\n"
            "  for ((i = 0; i <= COMP_CWORD; i++)); do\n"
@@ -173,8 +183,8 @@ std::string BashCompletionScript() {
            "  ((${#words[@]} > 1)) && prev=${words[${#words[@]}-2]}\n"
            "  for ((i = 1; i < ${#words[@]} - 1; i++)); do\n"
            "    case ${words[i]} in\n"
-           "      " << Join(valued, "|") << ") ((i++)) ;;\n"
-           "      -*) ;;\n"
+           "      " << Join(valued, "|") << ") typed+=(\"${words[i]}\"); ((i++)) ;;\n"
+           "      -*) typed+=(\"${words[i]%%=*}\") ;;\n"
            "      *) [[ -n $command ]] && return  # a second word: nothing follows it\n"
            "         command=${words[i]} ;;\n"
            "    esac\n"
@@ -222,7 +232,21 @@ std::string BashCompletionScript() {
         out << "      " << row.name << ") mapfile -t replies < <(compgen -W \"" << Join(names) << "\" -- \"$cur\") ;;\n";
     }
     out << "    esac\n"
-           "  elif [[ -z $command || $command == help ]]; then\n"
+           "  elif [[ -z $command ]]; then\n"
+           "    # Only the commands that take every option typed before them.\n"
+           "    local c o ok\n"
+           "    for c in " << Join(commands) << "; do\n"
+           "      [[ $c == \"$cur\"* ]] || continue\n"
+           "      ok=1\n"
+           "      for o in \"${typed[@]}\"; do\n"
+           "        case $c:$o in\n"
+           "          " << Join(accepted, "|") << ") ;;\n"
+           "          *) ok=0 ;;\n"
+           "        esac\n"
+           "      done\n"
+           "      ((ok)) && replies+=(\"$c\")\n"
+           "    done\n"
+           "  elif [[ $command == help ]]; then\n"
            "    mapfile -t replies < <(compgen -W \"" << Join(commands) << "\" -- \"$cur\")\n"
            "  fi\n"
            "  # bash replaces only what follows the last \"=\" when \"=\" breaks words.\n"
