@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/zephrix_cli.h"
+#include "cli_runner.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -23,19 +24,8 @@ using test::ReadBytes;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunTool(const std::vector<std::string>& arguments, const std::string& input = "", bool interactive = false) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::Run(arguments, {in, out, err, interactive});
-    return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::RunTool;
 
 bool Contains(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 

@@ -8,6 +8,7 @@
 #include "cli/zephrix_cli.h"
 #include "optimizer/saved_state_reader.h"
 #include "platform/platform.h"
+#include "cli_runner.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -17,19 +18,8 @@ using test::AppdataTree;
 using test::ReadBytes;
 using test::WriteBytes;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunTool(std::vector<std::string> arguments, const std::string& input = "", bool interactive = false) {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::Run(arguments, {in, out, err, interactive});
-    return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::RunTool;
 
 TEST(CommandLineTest, OptimizeStartsFromTheSavedChoicesAndAppliesTheOptions) {
     AppdataTree tree;

@@ -10,6 +10,8 @@ good=$1
 version=$2
 screenshots=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/packaging/faults_lib.sh
+source "$here/faults_lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -60,15 +62,6 @@ for case in "${cases[@]}"; do
   mkdir -p "$work/$name.out"
   bad=$work/$name.out/$(basename "$good")
   dpkg-deb --root-owner-group -b "$tree" "$bad" >/dev/null
-  if report=$(bash "$here/check-deb.sh" "$bad" "$version" "$screenshots" 2>&1); then
-    echo "MISSED: $name: check-deb.sh passed the faulty package"
-    failures=$((failures + 1))
-  elif ! grep -qF -- "$expected" <<<"$report"; then
-    echo "MISSED: $name: the report lacks '$expected':"
-    sed 's/^/    /' <<<"$report"
-    failures=$((failures + 1))
-  else
-    echo "  caught: $name"
-  fi
+  expect_caught "$name" "$expected" "$here/check-deb.sh" "$bad" "$version" "$screenshots"
 done
 [ "$failures" -eq 0 ]

@@ -10,6 +10,8 @@ set -euo pipefail
 good=$1
 version=$2
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/packaging/faults_lib.sh
+source "$here/faults_lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -42,15 +44,6 @@ for case in "${cases[@]}"; do
     failures=$((failures + 1))
     continue
   fi
-  if report=$(bash "$here/check-msi.sh" "$bad" "$version" 2>&1); then
-    echo "MISSED: $name: check-msi.sh passed the faulty package"
-    failures=$((failures + 1))
-  elif ! grep -qF -- "$expected" <<<"$report"; then
-    echo "MISSED: $name: the report lacks '$expected':"
-    sed 's/^/    /' <<<"$report"
-    failures=$((failures + 1))
-  else
-    echo "  caught: $name"
-  fi
+  expect_caught "$name" "$expected" "$here/check-msi.sh" "$bad" "$version"
 done
 [ "$failures" -eq 0 ]

@@ -10,6 +10,8 @@ good=$1
 version=$2
 top=didezuv-zephrix-$version-win32
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/packaging/faults_lib.sh
+source "$here/faults_lib.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$good" -d "$work/good"
@@ -35,15 +37,6 @@ for case in "${cases[@]}"; do
   mkdir -p "$work/$name.out"
   bad=$work/$name.out/$(basename "$good")
   (cd "$tree" && zip -qr "$bad" "$top")
-  if report=$(bash "$here/check-zip.sh" "$bad" "$version" 2>&1); then
-    echo "MISSED: $name: check-zip.sh passed the faulty zip"
-    failures=$((failures + 1))
-  elif ! grep -qF -- "$expected" <<<"$report"; then
-    echo "MISSED: $name: the report lacks '$expected':"
-    sed 's/^/    /' <<<"$report"
-    failures=$((failures + 1))
-  else
-    echo "  caught: $name"
-  fi
+  expect_caught "$name" "$expected" "$here/check-zip.sh" "$bad" "$version"
 done
 [ "$failures" -eq 0 ]
