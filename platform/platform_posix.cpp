@@ -14,12 +14,19 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <memory>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -159,6 +166,9 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& target
         if (!IsOwnTemporaryName(entry->d_name, targetName)) continue;
         struct stat info {};
         if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        // Only a file of the user the program runs as, with no other name
+        // (a hard link to another file is that file).
+        if (info.st_uid != ::geteuid() || info.st_nlink != 1) continue;
         if (now - info.st_mtime < kStaleTemporarySeconds) continue;
         ::unlinkat(folderFd, entry->d_name, 0);
     }
@@ -246,20 +256,34 @@ mode_t CurrentUmask() {
 
 // Who may use the new file: the old file's owner, group and permissions, or
 // for a file that is new, the permissions a new file gets under the umask.
+// The access control list (on file systems that have them), whose named
+// users and groups the permission bits alone do not show.
+using AccessControlList = std::shared_ptr<std::remove_pointer_t<acl_t>>;
+
+AccessControlList MakeAccessControlList(acl_t acl) {
+    if (acl == nullptr) return {};
+    return AccessControlList(acl, [](acl_t list) { ::acl_free(list); });
+}
+
 struct Access {
     bool known = false;
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    AccessControlList acl;
 };
 
 Access AccessOfExisting(const std::string& path) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return {true, info.st_mode, info.st_uid, info.st_gid};
+    return {true, info.st_mode, info.st_uid, info.st_gid, MakeAccessControlList(::acl_get_file(path.c_str(), ACL_TYPE_ACCESS))};
 }
 
-Access AccessOf(const struct stat& info) { return {true, info.st_mode, info.st_uid, info.st_gid}; }
+Access AccessOf(int fd, const struct stat& info) {
+    return {true, info.st_mode, info.st_uid, info.st_gid, MakeAccessControlList(::acl_get_fd(fd))};
+}
+
+bool AccessControlListsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 // Gives the new file the owner, group and permission bits of `access`; the
 // owner may always read and write it. A group that cannot be kept (only the
@@ -273,6 +297,16 @@ bool SetAccess(int fd, const Access& access, std::string* reason) {
         if (::fstat(fd, &mine) == 0 && (mine.st_uid != access.owner || mine.st_gid != access.group)) {
             if (::fchown(fd, access.owner, access.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
                 mode &= static_cast<mode_t>(~0070);
+            }
+        }
+        // The old file's list, entries for named users and groups included;
+        // it replaces whatever the new file inherited from the folder's
+        // default list. The permission bits set after it keep the owner's
+        // read and write and may narrow the group class (the list's mask).
+        if (access.acl) {
+            if (ShouldFail("acl_set_fd", reason)) return false;
+            if (::acl_set_fd(fd, access.acl.get()) != 0 && !AccessControlListsUnsupported(errno)) {
+                return Fail(reason, errno);
             }
         }
     }
@@ -520,19 +554,41 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target, s
         return Fail(reason, error);
     }
     Access access = accessFrom == AccessFrom::kTarget ? AccessOfExisting(target) : Access{};
-    if (!access.known) access = AccessOf(sourceInfo);
-    const Fill copy = [in](int out, std::string* why) {
-        // The content may be written a second time (see ReplaceFile).
-        if (::lseek(in, 0, SEEK_SET) != 0) return Fail(why, errno);
+    if (!access.known) access = AccessOf(in, sourceInfo);
+    const off_t size = sourceInfo.st_size;
+    const Fill copy = [in, size](int out, std::string* why) {
+        // Only the ranges that hold data are copied; the holes of a sparse
+        // file stay holes (the length is set at the end), so a copy never
+        // takes more of the disk than its source. Where the system cannot
+        // tell data from holes, everything counts as data. (The content may
+        // be written a second time, see ReplaceFile.)
         char buffer[65536];
-        for (;;) {
-            if (ShouldFail("read", why)) return false;
-            const ssize_t got = ::read(in, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return Fail(why, errno);
-            if (got == 0) return true;
-            if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), why)) return false;
+        off_t position = 0;
+        while (position < size) {
+            off_t data = ::lseek(in, position, SEEK_DATA);
+            if (data < 0 && errno == ENXIO) break;  // only a hole is left
+            if (data < 0) data = position;
+            off_t hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0 || hole > size) hole = size;
+            for (off_t at = data; at < hole;) {
+                if (ShouldFail("read", why)) return false;
+                const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - at, sizeof buffer));
+                const ssize_t got = ::pread(in, buffer, want, at);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return Fail(why, errno);
+                if (got == 0) {  // the source became shorter meanwhile
+                    if (::ftruncate(out, at) != 0) return Fail(why, errno);
+                    return true;
+                }
+                if (::lseek(out, at, SEEK_SET) != at) return Fail(why, errno);
+                if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), why)) return false;
+                at += got;
+            }
+            position = std::max(hole, data + 1);
         }
+        if (ShouldFail("ftruncate", why)) return false;
+        if (::ftruncate(out, size) != 0) return Fail(why, errno);
+        return true;
     };
     const bool replaced = ReplaceFile(target, access, copy, reason);
     ::close(in);
@@ -552,6 +608,86 @@ bool RemoveFile(const std::string& path, std::string* reason) {
     if (ShouldFail("unlink", reason)) return false;
     if (::unlink(path.c_str()) != 0) return Fail(reason, errno);
     return true;
+}
+
+namespace {
+
+// Whether the program was started by the superuser: after ActAsOwnerOf the
+// process no longer is, but a folder is still checked for its owner.
+const bool startedAsSuperuser = ::geteuid() == 0;
+
+std::string UserName(uid_t uid) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+    }
+    return "uid " + std::to_string(uid);
+}
+
+// The user who owns the folder: the owner of the link when the path itself is
+// a link of another user than the superuser, else the owner of the folder.
+bool FolderOwner(const std::string& folder, uid_t& uid, gid_t& gid) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode) || info.st_uid == 0) {
+        if (::stat(folder.c_str(), &info) != 0) return false;
+    }
+    uid = info.st_uid;
+    gid = info.st_gid;
+    return true;
+}
+
+}  // namespace
+
+bool ActAsOwnerOf(const std::string& folder, std::string* reason) {
+    if (::geteuid() != 0) return true;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (folder.empty() || !FolderOwner(folder, uid, gid) || uid == 0) return true;
+    std::vector<gid_t> groups{gid};
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        gid = found->pw_gid;
+        int count = 64;
+        groups.assign(static_cast<std::size_t>(count), 0);
+        while (::getgrouplist(found->pw_name, gid, groups.data(), &count) < 0) {
+            groups.assign(static_cast<std::size_t>(count) + 64, 0);
+            count = static_cast<int>(groups.size());
+        }
+        groups.resize(static_cast<std::size_t>(count));
+    }
+    const std::string who = UserName(uid);
+    // Groups first: once the uid is the user's, they could not be changed.
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
+        if (reason != nullptr) *reason = "could not act as " + who + ", the owner of " + folder + ": " + ErrnoText(errno);
+        return false;
+    }
+    // For good: the superuser's rights must not come back.
+    if (::setuid(0) == 0 || ::seteuid(0) == 0) {
+        if (reason != nullptr) *reason = "could not give up the superuser's rights to act as " + who;
+        return false;
+    }
+    return true;
+}
+
+bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason) {
+    if (!startedAsSuperuser) return true;
+    struct stat link {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &info) != 0) return true;
+    const uid_t me = ::geteuid();
+    const uid_t other = link.st_uid != me ? link.st_uid : info.st_uid;
+    if (other == me) return true;
+    if (reason != nullptr) {
+        *reason = "the profile folder belongs to " + UserName(other) + ", not to " + UserName(me) +
+                  " for whom the program runs; run it as that user";
+    }
+    return false;
 }
 
 bool GetExecutableLocation(std::string& folder, std::string& fileName) {

@@ -450,6 +450,12 @@ bool RemoveFile(const std::string& path, std::string* reason) {
     return true;
 }
 
+// An administrator's run works with the administrator's own access token;
+// the files it replaces keep their access control lists.
+bool ActAsOwnerOf(const std::string&, std::string*) { return true; }
+
+bool FolderIsOfCurrentUser(const std::string&, std::string*) { return true; }
+
 bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     std::vector<wchar_t> buffer(MAX_PATH);
     for (;;) {

@@ -16,5 +16,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR /*commandL
     }
     form.Load();
     view.ShowCentred(showCommand);
+    form.Shown();
     return view.Run();
 }
