@@ -1,8 +1,9 @@
 // POSIX implementation of the platform services (Linux and other Unix systems).
 
 #include "platform/platform.h"
+#include "platform/read_in_pieces.h"
+#include "platform/temporary_names.h"
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <acl/libacl.h>
@@ -42,16 +44,48 @@ using testing::ShouldFail;
 // Owns an open file descriptor and closes it when it goes out of scope.
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes it now; false (errno set) when the system reports a failure,
+    // such as a write that could not be finished.
+    bool Close() {
+        const int fd = std::exchange(fd_, -1);
+        return fd < 0 || ::close(fd) == 0;
+    }
 
 private:
     int fd_;
+};
+
+// Owns an open folder listing and closes it when it goes out of scope.
+class FolderListing {
+public:
+    explicit FolderListing(const std::string& folder) : directory_(::opendir(folder.c_str())) {}
+    ~FolderListing() {
+        if (directory_ != nullptr) ::closedir(directory_);
+    }
+    FolderListing(const FolderListing&) = delete;
+    FolderListing& operator=(const FolderListing&) = delete;
+    bool IsOpen() const { return directory_ != nullptr; }
+    int Fd() const { return ::dirfd(directory_); }
+    const dirent* Next() { return ::readdir(directory_); }
+
+private:
+    DIR* directory_;
 };
 
 std::string ErrnoText(int error) { return std::strerror(error); }
@@ -86,22 +120,20 @@ std::string BaseName(const std::string& path) {
 
 // Opens an existing regular file for reading. Anything else (a folder, a FIFO,
 // a device) is refused before a read could block or run forever.
-int OpenRegularFileForReading(const std::string& path, std::string* reason) {
-    if (ShouldFail("open", reason)) return -1;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
+FileDescriptor OpenRegularFileForReading(const std::string& path, std::string* reason) {
+    if (ShouldFail("open", reason)) return FileDescriptor();
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    if (!file.IsOpen()) {
         Fail(reason, errno);
-        return -1;
+        return file;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-        ::close(fd);
-        if (reason != nullptr) *reason = error == EISDIR ? ErrnoText(EISDIR) : "Not a regular file";
-        return -1;
+    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (reason != nullptr) *reason = S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "Not a regular file";
+        return FileDescriptor();
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return fd;
+    ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
+    return file;
 }
 
 // Writes all of `bytes`, retrying short writes and interruptions.
@@ -120,69 +152,36 @@ bool WriteAll(int fd, std::string_view bytes, std::string* reason) {
 
 // ---- Temporary files ------------------------------------------------------
 //
-// A new file is written under a temporary name in the target's folder and
-// then renamed over the target. The temporary name is ".zx" and 4 to 12
-// lowercase hex digits, never longer than the target's own name (a path the
-// system accepts for the target it accepts for the temporary file too); older
-// releases used "." + the target's name + "." + 12 hex digits + ".tmp".
-// Where the file system offers unnamed files (O_TMPFILE) the content is
-// written before the file has any name at all, and the name exists only
-// between the link and the rename, with the terminating signals held back.
-
-constexpr std::string_view kTemporaryPrefix = ".zx";
-constexpr long kStaleTemporarySeconds = 60 * 60;
-
-std::size_t TemporaryHexDigits(const std::string& targetName) {
-    const std::size_t room = targetName.size() > kTemporaryPrefix.size() ? targetName.size() - kTemporaryPrefix.size() : 0;
-    return std::clamp<std::size_t>(room, 4, 12);
-}
-
-bool IsLowerHex(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
-}
-
-bool IsOwnTemporaryName(std::string_view name, std::string_view targetName) {
-    if (name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix) {
-        const std::string_view digits = name.substr(kTemporaryPrefix.size());
-        return digits.size() >= 4 && digits.size() <= 12 && IsLowerHex(digits);
-    }
-    // The older form, for this target only.
-    const std::size_t head = 1 + targetName.size() + 1;
-    return name.size() == head + 12 + 4 && name[0] == '.' && name.substr(1, targetName.size()) == targetName &&
-           name[head - 1] == '.' && IsLowerHex(name.substr(head, 12)) && name.substr(head + 12) == ".tmp";
-}
+// A new file is written under a temporary name (temporary_names.h) in the
+// target's folder and then renamed over the target. Where the file system
+// offers unnamed files (O_TMPFILE) the content is written before the file has
+// any name at all, and the name exists only between the link and the rename,
+// with the terminating signals held back.
 
 // Removes the temporary files of writes that were killed before they could
-// clean up (SIGKILL, a power cut): only names of the forms above, only plain
-// files, and only when they have not been touched for an hour, so a write
-// that is running right now in another process keeps its file.
+// clean up (SIGKILL, a power cut): only our names, only plain files, and only
+// stale ones (temporary_names.h).
 void RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
-    DIR* directory = ::opendir(folder.c_str());
-    if (directory == nullptr) return;
-    const int folderFd = ::dirfd(directory);
+    FolderListing listing(folder);
+    if (!listing.IsOpen()) return;
     const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(directory)) {
+    while (const dirent* entry = listing.Next()) {
         if (!IsOwnTemporaryName(entry->d_name, targetName)) continue;
         struct stat info {};
-        if (::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (::fstatat(listing.Fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
         // Only a file of the user the program runs as, with no other name
         // (a hard link to another file is that file).
         if (info.st_uid != ::geteuid() || info.st_nlink != 1) continue;
-        if (now - info.st_mtime < kStaleTemporarySeconds) continue;
-        ::unlinkat(folderFd, entry->d_name, 0);
+        if (!IsStaleTemporary(static_cast<long long>(now - info.st_mtime))) continue;
+        ::unlinkat(listing.Fd(), entry->d_name, 0);
     }
-    ::closedir(directory);
 }
 
 std::string RandomTemporaryName(const std::string& target) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
-    const std::size_t digits = TemporaryHexDigits(BaseName(target));
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
     std::string folder = FolderOf(target);
     if (folder.back() != '/') folder += '/';
-    return folder + std::string(kTemporaryPrefix) + std::string(hex, digits);
+    return folder + TemporaryName(BaseName(target), random());
 }
 
 // The name of the temporary file that exists right now, for the signal
@@ -327,10 +326,8 @@ bool FlushAndSetAccess(int fd, const Access& access, std::string* reason) {
 
 // Flushes the folder that holds `path`, so that a rename in it is on the disk.
 void SyncFolderOf(const std::string& path) {
-    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+    const FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.IsOpen()) ::fsync(folder.Get());
 }
 
 // Renames the finished temporary file over the target (signals held, the
@@ -352,27 +349,21 @@ UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access&
                                         std::string* reason) {
 #ifdef O_TMPFILE
     if (!testing::UnnamedTemporaryFilesAllowed()) return UnnamedResult::kUnavailable;
-    const int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0) return UnnamedResult::kUnavailable;
-    if (!fill(fd, reason) || !FlushAndSetAccess(fd, access, reason)) {
-        ::close(fd);
-        return UnnamedResult::kFailed;
-    }
+    FileDescriptor file(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (!file.IsOpen()) return UnnamedResult::kUnavailable;
+    if (!fill(file.Get(), reason) || !FlushAndSetAccess(file.Get(), access, reason)) return UnnamedResult::kFailed;
     char procPath[64];
-    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file.Get());
     EndingSignalsHeld held;
     std::string temporary;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = RandomTemporaryName(target);
-        if (ShouldFail("link", reason)) {
-            ::close(fd);
-            return UnnamedResult::kFailed;
-        }
+        if (ShouldFail("link", reason)) return UnnamedResult::kFailed;
         error = ::linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     if (error != 0) {
-        ::close(fd);
+        file.Close();
         // Without /proc the unnamed file cannot be linked: the named way works.
         if (error == ENOENT && ::access(procPath, F_OK) != 0) return UnnamedResult::kUnavailable;
         Fail(reason, error);
@@ -380,7 +371,7 @@ UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access&
     }
     ArmPendingTemporary(temporary);
     bool ok = !ShouldFail("close", reason);
-    if (::close(fd) != 0 && ok) ok = Fail(reason, errno);
+    if (!file.Close() && ok) ok = Fail(reason, errno);
     if (!ok) {
         ::unlink(temporary.c_str());
         DisarmPendingTemporary();
@@ -395,23 +386,23 @@ UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access&
 
 // A new file under a random temporary name, created for this process only
 // (mode 0600 until it is finished). Its name is armed for the signal handler.
-int CreateNamedTemporary(const std::string& target, std::string& temporary, std::string* reason) {
+FileDescriptor CreateNamedTemporary(const std::string& target, std::string& temporary, std::string* reason) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = RandomTemporaryName(target);
-        if (ShouldFail("open", reason)) return -1;
+        if (ShouldFail("open", reason)) return FileDescriptor();
         EndingSignalsHeld held;
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
+        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (file.IsOpen()) {
             ArmPendingTemporary(temporary);
-            return fd;
+            return file;
         }
         if (errno != EEXIST) {
             Fail(reason, errno);
-            return -1;
+            return FileDescriptor();
         }
     }
     Fail(reason, EEXIST);
-    return -1;
+    return FileDescriptor();
 }
 
 void RemoveNamedTemporary(const std::string& temporary) {
@@ -429,11 +420,11 @@ bool ReplaceFile(const std::string& target, const Access& access, const Fill& fi
     if (unnamed != UnnamedResult::kUnavailable) return unnamed == UnnamedResult::kDone;
 
     std::string temporary;
-    const int fd = CreateNamedTemporary(target, temporary, reason);
-    if (fd < 0) return false;
-    bool ok = fill(fd, reason) && FlushAndSetAccess(fd, access, reason);
+    FileDescriptor file = CreateNamedTemporary(target, temporary, reason);
+    if (!file.IsOpen()) return false;
+    bool ok = fill(file.Get(), reason) && FlushAndSetAccess(file.Get(), access, reason);
     if (ok && ShouldFail("close", reason)) ok = false;
-    if (::close(fd) != 0 && ok) ok = Fail(reason, errno);
+    if (!file.Close() && ok) ok = Fail(reason, errno);
     if (!ok) {
         RemoveNamedTemporary(temporary);
         return false;
@@ -508,34 +499,20 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
     bytes.clear();
-    const FileDescriptor file(OpenRegularFileForReading(path, reason));
-    if (file.Get() < 0) return false;
+    const FileDescriptor file = OpenRegularFileForReading(path, reason);
+    if (!file.IsOpen()) return false;
     struct stat info {};
-    if (::fstat(file.Get(), &info) == 0 && static_cast<unsigned long long>(info.st_size) > kReadWholeFileLimit) {
-        return Fail(reason, EFBIG);
-    }
-    if (info.st_size > 0) bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char buffer[65536];
-    for (;;) {
-        if (ShouldFail("read", reason)) {
-            bytes.clear();
-            return false;
-        }
-        const ssize_t got = ::read(file.Get(), buffer, sizeof buffer);
-        if (got < 0) {
+    const unsigned long long size = ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
+    const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
+        for (;;) {
+            const ssize_t got = ::read(file.Get(), buffer, capacity);
+            if (got >= 0) return got;
             if (errno == EINTR) continue;
-            bytes.clear();
-            return Fail(reason, errno);
+            Fail(why, errno);
+            return -1;
         }
-        if (got == 0) break;
-        // A file that grows while it is read stops at the same limit.
-        if (bytes.size() + static_cast<std::size_t>(got) > kReadWholeFileLimit) {
-            bytes.clear();
-            return Fail(reason, EFBIG);
-        }
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
-    return true;
+    };
+    return ReadInPieces(size, "read", read, bytes, reason);
 }
 
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
@@ -545,14 +522,11 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
                          AccessFrom accessFrom) {
-    const int in = OpenRegularFileForReading(source, reason);
-    if (in < 0) return false;
+    const FileDescriptor sourceFile = OpenRegularFileForReading(source, reason);
+    if (!sourceFile.IsOpen()) return false;
+    const int in = sourceFile.Get();
     struct stat sourceInfo {};
-    if (::fstat(in, &sourceInfo) != 0) {
-        const int error = errno;
-        ::close(in);
-        return Fail(reason, error);
-    }
+    if (::fstat(in, &sourceInfo) != 0) return Fail(reason, errno);
     Access access = accessFrom == AccessFrom::kTarget ? AccessOfExisting(target) : Access{};
     if (!access.known) access = AccessOf(in, sourceInfo);
     const off_t size = sourceInfo.st_size;
@@ -590,17 +564,15 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target, s
         if (::ftruncate(out, size) != 0) return Fail(why, errno);
         return true;
     };
-    const bool replaced = ReplaceFile(target, access, copy, reason);
-    ::close(in);
-    return replaced;
+    return ReplaceFile(target, access, copy, reason);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {
     if (ShouldFail("open", reason)) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return Fail(reason, errno);
-    const bool written = WriteAll(fd, bytes, reason);
-    if (::close(fd) != 0 && written) return Fail(reason, errno);
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!file.IsOpen()) return Fail(reason, errno);
+    const bool written = WriteAll(file.Get(), bytes, reason);
+    if (!file.Close() && written) return Fail(reason, errno);
     return written;
 }
 

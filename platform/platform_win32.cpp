@@ -6,12 +6,14 @@
 #include <io.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/read_in_pieces.h"
+#include "platform/temporary_names.h"
 #include "platform/wide_text.h"
 
 namespace zephrix::platform {
@@ -41,13 +43,44 @@ using testing::ShouldFail;
 // Owns an open file handle and closes it when it goes out of scope.
 class FileHandle {
 public:
-    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    explicit FileHandle(HANDLE handle = INVALID_HANDLE_VALUE) : handle_(handle) {}
     ~FileHandle() {
         if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+    }
+    FileHandle(FileHandle&& other) noexcept : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)) {}
+    FileHandle& operator=(FileHandle&& other) noexcept {
+        if (this != &other) {
+            if (handle_ != INVALID_HANDLE_VALUE) ::CloseHandle(handle_);
+            handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
+        }
+        return *this;
     }
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     HANDLE Get() const { return handle_; }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes it now; false (last error set) when the system reports a failure.
+    bool Close() {
+        const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
+        return handle == INVALID_HANDLE_VALUE || ::CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// Owns a folder search (FindFirstFileW) and ends it when it goes out of scope.
+class FolderSearch {
+public:
+    FolderSearch(const std::wstring& pattern, WIN32_FIND_DATAW& found)
+        : handle_(::FindFirstFileW(pattern.c_str(), &found)) {}
+    ~FolderSearch() {
+        if (handle_ != INVALID_HANDLE_VALUE) ::FindClose(handle_);
+    }
+    FolderSearch(const FolderSearch&) = delete;
+    FolderSearch& operator=(const FolderSearch&) = delete;
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    bool Next(WIN32_FIND_DATAW& found) { return ::FindNextFileW(handle_, &found) != 0; }
 
 private:
     HANDLE handle_;
@@ -107,92 +140,61 @@ bool WriteAll(HANDLE file, std::string_view bytes, std::string* reason) {
 
 // ---- Temporary files ------------------------------------------------------
 //
-// A new file is written under a temporary name in the target's folder and
-// then put in the target's place in one step. The temporary name is ".zx" and
-// 4 to 12 lowercase hex digits, never longer than the target's own name (a
-// path the system accepts for the target it accepts for the temporary file
-// too); older releases used "." + the target's name + "." + hex + ".tmp".
+// A new file is written under a temporary name (temporary_names.h) in the
+// target's folder and then put in the target's place in one step.
 
-constexpr char kTemporaryPrefix[] = ".zx";
-constexpr std::size_t kTemporaryPrefixLength = sizeof kTemporaryPrefix - 1;
-// An hour, in the 100-nanosecond units of FILETIME.
-constexpr unsigned long long kStaleTemporaryAge = 60ull * 60 * 10000000;
-
-std::size_t TemporaryHexDigits(const std::string& targetName) {
-    const std::size_t room = targetName.size() > kTemporaryPrefixLength ? targetName.size() - kTemporaryPrefixLength : 0;
-    return room < 4 ? 4 : (room > 12 ? 12 : room);
-}
-
-bool IsLowerHex(const std::wstring& text, std::size_t from, std::size_t count) {
-    if (count == 0 || from + count > text.size()) return false;
-    for (std::size_t i = from; i < from + count; ++i) {
-        const wchar_t c = text[i];
-        if (!((c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'))) return false;
-    }
-    return true;
-}
-
-bool IsOwnTemporaryName(const std::wstring& name, const std::wstring& targetName) {
-    if (name.compare(0, kTemporaryPrefixLength, L".zx") == 0) {
-        const std::size_t digits = name.size() - kTemporaryPrefixLength;
-        return digits >= 4 && digits <= 12 && IsLowerHex(name, kTemporaryPrefixLength, digits);
-    }
-    // The older form, for this target only: "." name "." 8 hex ".tmp".
-    const std::size_t head = 1 + targetName.size() + 1;
-    return name.size() == head + 8 + 4 && name[0] == L'.' && name.compare(1, targetName.size(), targetName) == 0 &&
-           name[head - 1] == L'.' && IsLowerHex(name, head, 8) && name.compare(head + 8, 4, L".tmp") == 0;
-}
+// FILETIME counts 100-nanosecond units.
+constexpr unsigned long long kFileTimeUnitsPerSecond = 10000000;
 
 unsigned long long FileTimeValue(const FILETIME& time) {
     return (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
+// Whole seconds from `written` to `now`; -1 for a time after `now`.
+long long SecondsBetween(unsigned long long written, unsigned long long now) {
+    return written > now ? -1 : static_cast<long long>((now - written) / kFileTimeUnitsPerSecond);
+}
+
 // Removes the temporary files of writes that were ended on the way (a killed
-// process, a power cut): only names of the forms above, only plain files, and
-// only when they have not been written for an hour, so a write running right
-// now in another process keeps its file.
+// process, a power cut): only our names, only plain files, and only stale
+// ones (temporary_names.h).
 void RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
     const std::wstring wideFolder = Wide(folder);
-    const std::wstring wideTarget = Wide(targetName);
     FILETIME nowTime{};
     ::GetSystemTimeAsFileTime(&nowTime);
     const unsigned long long now = FileTimeValue(nowTime);
     WIN32_FIND_DATAW found{};
-    const HANDLE search = ::FindFirstFileW((wideFolder + L"\\.*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    FolderSearch search(wideFolder + L"\\.*", found);
+    if (!search.IsOpen()) return;
     do {
         const std::wstring name = found.cFileName;
-        if (!IsOwnTemporaryName(name, wideTarget)) continue;
+        if (!IsOwnTemporaryName(Utf8(name), targetName)) continue;
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        const unsigned long long written = FileTimeValue(found.ftLastWriteTime);
-        if (written > now || now - written < kStaleTemporaryAge) continue;
+        if (!IsStaleTemporary(SecondsBetween(FileTimeValue(found.ftLastWriteTime), now))) continue;
         ::DeleteFileW((wideFolder + L"\\" + name).c_str());
-    } while (::FindNextFileW(search, &found));
-    ::FindClose(search);
+    } while (search.Next(found));
 }
 
 // A new file in the folder of `target`, under a name no other file has.
-HANDLE CreateTemporaryBeside(const std::string& target, std::wstring& temporary, std::string* reason) {
+FileHandle CreateTemporaryBeside(const std::string& target, std::wstring& temporary, std::string* reason) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned>(::GetCurrentProcessId())};
     std::string folder = FolderOf(target);
     if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    const std::size_t digits = TemporaryHexDigits(BaseName(target));
+    const std::string targetName = BaseName(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        char hex[17];
-        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random()));
-        temporary = Wide(folder + kTemporaryPrefix + std::string(hex, digits));
-        if (ShouldFail("CreateFileW", reason)) return INVALID_HANDLE_VALUE;
-        const HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file != INVALID_HANDLE_VALUE) return file;
+        temporary = Wide(folder + TemporaryName(targetName, random()));
+        if (ShouldFail("CreateFileW", reason)) return FileHandle();
+        FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                      nullptr));
+        if (file.IsOpen()) return file;
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
             Fail(reason, error);
-            return INVALID_HANDLE_VALUE;
+            return FileHandle();
         }
     }
     Fail(reason, ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
+    return FileHandle();
 }
 
 // Gives the temporary file the access control list of `from` (an existing
@@ -226,12 +228,12 @@ bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, st
 // Finishes a temporary file that holds the complete new content: flushes and
 // closes it, gives it the access control list of `accessFrom` (when not
 // empty), then moves it over the target. Removes it on any failure.
-bool CommitTemporary(HANDLE file, const std::wstring& temporary, const std::string& target,
+bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::string& target,
                      const std::wstring& accessFrom, std::string* reason) {
     bool ok = !ShouldFail("FlushFileBuffers", reason);
-    if (ok && !::FlushFileBuffers(file)) ok = FailWithLastError(reason);
+    if (ok && !::FlushFileBuffers(file.Get())) ok = FailWithLastError(reason);
     if (ok && ShouldFail("CloseHandle", reason)) ok = false;
-    if (!::CloseHandle(file) && ok) ok = FailWithLastError(reason);
+    if (!file.Close() && ok) ok = FailWithLastError(reason);
 
     const std::wstring wideTarget = Wide(target);
     DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
@@ -280,18 +282,17 @@ std::wstring AccessSource(const std::string& target, const std::wstring& otherwi
 
 // Opens an existing file on a disk for reading; devices and pipes ("CON",
 // "\\.\pipe\...") are refused before any read.
-HANDLE OpenDiskFileForReading(const std::string& path, std::string* reason) {
-    if (ShouldFail("CreateFileW", reason)) return INVALID_HANDLE_VALUE;
-    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
+FileHandle OpenDiskFileForReading(const std::string& path, std::string* reason) {
+    if (ShouldFail("CreateFileW", reason)) return FileHandle();
+    FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) {
         FailWithLastError(reason);
-        return INVALID_HANDLE_VALUE;
+        return file;
     }
-    if (::GetFileType(file) != FILE_TYPE_DISK) {
-        ::CloseHandle(file);
+    if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
         if (reason != nullptr) *reason = "Not a regular file";
-        return INVALID_HANDLE_VALUE;
+        return FileHandle();
     }
     return file;
 }
@@ -355,92 +356,71 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
 
 bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
     bytes.clear();
-    const FileHandle file(OpenDiskFileForReading(path, reason));
-    if (file.Get() == INVALID_HANDLE_VALUE) return false;
+    const FileHandle file = OpenDiskFileForReading(path, reason);
+    if (!file.IsOpen()) return false;
     LARGE_INTEGER size{};
-    if (::GetFileSizeEx(file.Get(), &size) && static_cast<unsigned long long>(size.QuadPart) > kReadWholeFileLimit) {
-        if (reason != nullptr) *reason = "File too large";
-        return false;
-    }
-    if (size.QuadPart > 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
-    char buffer[65536];
-    for (;;) {
-        if (ShouldFail("ReadFile", reason)) {
-            bytes.clear();
-            return false;
-        }
+    const unsigned long long knownSize =
+        ::GetFileSizeEx(file.Get(), &size) ? static_cast<unsigned long long>(size.QuadPart) : 0;
+    const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
         DWORD got = 0;
-        if (!::ReadFile(file.Get(), buffer, sizeof buffer, &got, nullptr)) {
-            const DWORD error = ::GetLastError();
-            bytes.clear();
-            return Fail(reason, error);
-        }
-        if (got == 0) break;
-        // A file that grows while it is read stops at the same limit.
-        if (bytes.size() + got > kReadWholeFileLimit) {
-            bytes.clear();
-            if (reason != nullptr) *reason = "File too large";
-            return false;
-        }
-        bytes.append(buffer, got);
-    }
-    return true;
+        if (::ReadFile(file.Get(), buffer, static_cast<DWORD>(capacity), &got, nullptr)) return got;
+        FailWithLastError(why);
+        return -1;
+    };
+    return ReadInPieces(knownSize, "ReadFile", read, bytes, reason);
 }
 
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
-    const HANDLE file = CreateTemporaryBeside(target, temporary, reason);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    if (!WriteAll(file, bytes, reason)) {
-        ::CloseHandle(file);
+    FileHandle file = CreateTemporaryBeside(target, temporary, reason);
+    if (!file.IsOpen()) return false;
+    if (!WriteAll(file.Get(), bytes, reason)) {
+        file.Close();
         ::DeleteFileW(temporary.c_str());
         return false;
     }
-    return CommitTemporary(file, temporary, target, AccessSource(target, {}), reason);
+    return CommitTemporary(std::move(file), temporary, target, AccessSource(target, {}), reason);
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
                          AccessFrom accessFrom) {
     // The source is read and written in pieces, so its size costs no memory.
-    const HANDLE in = OpenDiskFileForReading(source, reason);
-    if (in == INVALID_HANDLE_VALUE) return false;
+    FileHandle in = OpenDiskFileForReading(source, reason);
+    if (!in.IsOpen()) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
-    const HANDLE out = CreateTemporaryBeside(target, temporary, reason);
-    if (out == INVALID_HANDLE_VALUE) {
-        ::CloseHandle(in);
-        return false;
-    }
+    FileHandle out = CreateTemporaryBeside(target, temporary, reason);
+    if (!out.IsOpen()) return false;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         DWORD got = 0;
         bool failed = ShouldFail("ReadFile", reason);
-        if (!failed && !::ReadFile(in, buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
+        if (!failed && !::ReadFile(in.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
             failed = !FailWithLastError(reason);
         }
-        if (!failed && got > 0) failed = !WriteAll(out, std::string_view(buffer.data(), got), reason);
+        if (!failed && got > 0) failed = !WriteAll(out.Get(), std::string_view(buffer.data(), got), reason);
         if (failed) {
-            ::CloseHandle(in);
-            ::CloseHandle(out);
+            in.Close();
+            out.Close();
             ::DeleteFileW(temporary.c_str());
             return false;
         }
         if (got == 0) break;
     }
-    ::CloseHandle(in);
+    in.Close();
     const std::wstring wideSource = Wide(source);
     const std::wstring accessSource = accessFrom == AccessFrom::kSource ? wideSource : AccessSource(target, wideSource);
-    return CommitTemporary(out, temporary, target, accessSource, reason);
+    return CommitTemporary(std::move(out), temporary, target, accessSource, reason);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {
     if (ShouldFail("CreateFileW", reason)) return false;
-    const HANDLE file = ::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return FailWithLastError(reason);
-    const bool written = WriteAll(file, bytes, reason);
-    if (!::CloseHandle(file) && written) return FailWithLastError(reason);
+    FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
+    if (!file.IsOpen()) return FailWithLastError(reason);
+    const bool written = WriteAll(file.Get(), bytes, reason);
+    if (!file.Close() && written) return FailWithLastError(reason);
     return written;
 }
 
