@@ -145,6 +145,58 @@ TEST_F(ActingAsUserTest, ALinkToAFileOnlyTheSuperuserMayReadIsRefused) {
     }
 }
 
+// A user.js or user.def that the user keeps elsewhere (a dotfiles folder) and
+// links into the profile is written through: the link stays, the file it
+// links to gets the new bytes and stays the user's.
+TEST_F(ActingAsUserTest, ALinkToTheUsersOwnFileIsWrittenThrough) {
+    const fs::path dotfiles = tree_.Root() / "dotfiles";
+    fs::create_directory(dotfiles);
+    WriteBytes(dotfiles / "user.js", "user_pref(\"mine\", 1);\r\n");
+    WriteBytes(dotfiles / "user.def", "old backup\r\n");
+    fs::create_symlink(dotfiles / "user.js", userJs_);
+    fs::create_symlink(dotfiles / "user.def", profile_ / "user.def");
+    GiveToUser();
+    ProgramRun run = Run({"backup", "--yes"});
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    EXPECT_EQ(ReadBytes(dotfiles / "user.def"), "user_pref(\"mine\", 1);\r\n");
+    run = Run({"optimize", "--mode", "slow"});
+    ASSERT_TRUE(run.exited && run.status == 0) << run.err;
+    for (const char* name : {"user.js", "user.def"}) {
+        EXPECT_TRUE(fs::is_symlink(profile_ / name)) << name;
+        const struct stat info = Status(dotfiles / name);
+        EXPECT_EQ(info.st_uid, uid_) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+    }
+    EXPECT_TRUE(ReadBytes(dotfiles / "user.js").ends_with("user_pref(\"didezuv.zephrix.speedmode\", 2);"));
+}
+
+// A link to a file of another user (even one the user may write), or to no
+// file at all, is refused with one line, and nothing changes.
+TEST_F(ActingAsUserTest, ALinkToAnotherUsersFileOrToNothingIsRefused) {
+    const fs::path elsewhere = tree_.Root() / "elsewhere";
+    fs::create_directory(elsewhere);
+    WriteBytes(elsewhere / "theirs.js", "theirs\r\n");
+    WriteBytes(userJs_, "the user's own\r\n");
+    fs::create_symlink(elsewhere / "theirs.js", profile_ / "user.def");
+    GiveToUser();
+    ASSERT_EQ(::chown((elsewhere / "theirs.js").c_str(), uid_ - 1, gid_), 0);
+    ASSERT_EQ(::chmod((elsewhere / "theirs.js").c_str(), 0666), 0);
+    ExpectRefused({"backup", "--yes"}, "another owner");
+
+    fs::remove(profile_ / "user.def");
+    fs::remove(userJs_);
+    fs::create_symlink(elsewhere / "theirs.js", userJs_);
+    ASSERT_EQ(::lchown(userJs_.c_str(), uid_, gid_), 0);
+    WriteBytes(profile_ / "user.def", "backup\r\n");
+    ASSERT_EQ(::chown((profile_ / "user.def").c_str(), uid_, gid_), 0);
+    ExpectRefused({"restore"}, "another owner");
+
+    fs::remove(userJs_);
+    fs::create_symlink(elsewhere / "gone.js", userJs_);
+    ASSERT_EQ(::lchown(userJs_.c_str(), uid_, gid_), 0);
+    ExpectRefused({"restore"}, "does not exist");
+}
+
 // A profile folder that belongs to neither the superuser nor the user the run
 // acts for is refused.
 TEST_F(ActingAsUserTest, AProfileFolderOfYetAnotherUserIsRefused) {
