@@ -79,8 +79,12 @@ BoundedRun RunBounded(const AppdataTree& tree, std::vector<std::string> argument
     const auto start = std::chrono::steady_clock::now();
     const pid_t child = ::fork();
     if (child == 0) {
-        const struct rlimit limit {kMemoryLimit, kMemoryLimit};
-        ::setrlimit(RLIMIT_AS, &limit);
+        // The address sanitizer reserves more address space than the limit
+        // up front: its build runs with the time bound alone.
+        if (!kAddressSanitizer) {
+            const struct rlimit limit {kMemoryLimit, kMemoryLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         const int devnull = ::open("/dev/null", O_RDONLY);
         ::dup2(devnull, 0);
         ::dup2(::fileno(out), 1);
@@ -110,9 +114,6 @@ BoundedRun RunBounded(const AppdataTree& tree, std::vector<std::string> argument
 
 class BoundedWorkTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
-    }
     AppdataTree tree_;
 };
 
