@@ -35,13 +35,10 @@ struct Tree {
     ~Tree() { fs::remove_all(root); }
 };
 
-void BM_BuildMiscTweakBlock(benchmark::State& state) {
-    for (auto _ : state) {
-        BuildMiscTweakBlock("false:true:true:false:true:true:250");
-        benchmark::DoNotOptimize(miscTweakBlock.data());
-    }
+void BM_ComposeMiscTweakBlock(benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(ComposeMiscTweakBlock("false:true:true:false:true:true:250"));
 }
-BENCHMARK(BM_BuildMiscTweakBlock);
+BENCHMARK(BM_ComposeMiscTweakBlock);
 
 void BM_DecodeTweakStateCode(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(DecodeTweakStateCode("0:1:1:0:1:1:00250"));

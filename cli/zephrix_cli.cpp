@@ -300,14 +300,6 @@ std::optional<int> TakeChoiceOption(const std::vector<std::string>& args, std::s
     return kSuccess;
 }
 
-bool WriteForMode(SpeedMode mode, const std::string& path, Failure* failure) {
-    switch (mode) {
-        case kFast: return WriteFastProfile(path, failure);
-        case kMedium: return WriteMediumProfile(path, failure);
-        default: return WriteSlowProfile(path, failure);
-    }
-}
-
 int Optimize(const std::vector<std::string>& args, Session& s) {
     Terminal& t = s.t;
     // The choices start from the saved ones, read from the file that is then
@@ -335,15 +327,14 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
     if (!readFailure.what.empty()) return Failed(s, readFailure);
     s.result["choices"] = ChoicesJson(choices);
 
-    BuildMiscTweakBlock(SelectionText(choices));
-    const std::string bytes = ComposePreferenceFile(choices.speedMode);
-    std::string current;
-    const bool exists = platform::ReadWholeFile(target.preferenceFile, current, nullptr);
-    if (!exists) current.clear();
-    const bool wouldChange = !exists || current != bytes;
-
+    // The selection text always has its seven fields.
+    const std::string block = ComposeMiscTweakBlock(SelectionText(choices)).value_or(std::string());
     if (dryRun || diff) {
-        s.result["wouldChange"] = wouldChange;
+        const std::string bytes = ComposePreferenceFile(choices.speedMode, block);
+        std::string current;
+        const bool exists = platform::ReadWholeFile(target.preferenceFile, current, nullptr);
+        if (!exists) current.clear();
+        s.result["wouldChange"] = !exists || current != bytes;
         if (diff) {
             if (!DiffFits(current, bytes)) {
                 return Failed(s, {"Could not show the changes", target.preferenceFile,
@@ -362,13 +353,14 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
         }
         return kSuccess;
     }
-    if (!wouldChange) {
+    Failure failure;
+    const WriteResult written = WritePreferenceFile(choices.speedMode, target.preferenceFile, block, &failure);
+    if (written == WriteResult::kFailed) return Failed(s, failure);
+    if (written == WriteResult::kUnchanged) {
         // The file is left alone: its time, its attributes and its bytes.
         t.out << EscapeControlBytes(target.preferenceFile) << " already holds these choices; it was not rewritten\n";
         return kSuccess;
     }
-    Failure failure;
-    if (!WriteForMode(choices.speedMode, target.preferenceFile, &failure)) return Failed(s, failure);
     s.result["changed"] = true;
     t.out << kOptimizedMessage << "\n";
     return kSuccess;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -73,7 +74,7 @@ inline CheckStates AsStored(CheckStates states) {
 
 // True when the choices are ones the window can show.
 inline bool IsShowable(const Choices& choices) {
-    if (choices.speedMode < kFast || choices.speedMode > kSlow) return false;
+    if (!IsSpeedMode(choices.speedMode)) return false;
     for (const CheckState state : choices.checkStates) {
         if (state < kUnchecked || state > kGrayed) return false;
     }
@@ -84,8 +85,9 @@ inline bool IsShowable(const Choices& choices) {
 // it back both ways: from the bytes, and through the start-up readers from
 // `file`. Both must give the choices back (grayed boxes as unchecked).
 inline void CheckWriteThenRead(const Choices& choices, MemoryFile& file) {
-    ZEPHRIX_FUZZ_CHECK(BuildMiscTweakBlock(SelectionText(choices)));
-    const std::string written = ComposePreferenceFile(choices.speedMode);
+    const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
+    ZEPHRIX_FUZZ_CHECK(block.has_value());
+    const std::string written = ComposePreferenceFile(choices.speedMode, *block);
 
     const std::string digit = FindMarkerValue(written, kSpeedModeKey, 1);
     ZEPHRIX_FUZZ_CHECK(digit == std::string(1, static_cast<char>('0' + choices.speedMode)));

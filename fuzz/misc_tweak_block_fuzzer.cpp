@@ -1,13 +1,14 @@
-// Fuzzes BuildMiscTweakBlock twice per input.
+// Fuzzes ComposeMiscTweakBlock twice per input.
 //
 // 1. The input as any selection text: a text of fewer than seven fields
-//    leaves miscTweakBlock as it was; any other builds eight preference lines
-//    ending in the tweak marker with the text's state code, and the file
-//    composed around it always reads back its own speed mode.
+//    gives no block; any other gives eight preference lines ending in the
+//    tweak marker with the text's state code, and the file composed around
+//    it always reads back its own speed mode.
 // 2. The input's first bytes as a choice from the window's alphabet (six
 //    fields "true"/"false", a delay of 0 to 1200 or 65000): written, then
 //    read, it gives the choices back.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,14 +23,10 @@ std::string Line(std::string_view name, std::string_view value) {
 }
 
 void CheckAnyText(std::string_view text) {
-    const std::string before = miscTweakBlock;
     const std::vector<std::string_view> fields = SplitFields(text);
-    const bool built = BuildMiscTweakBlock(std::string(text));
-    ZEPHRIX_FUZZ_CHECK(built == (fields.size() >= static_cast<std::size_t>(kTweakCount + 1)));
-    if (!built) {
-        ZEPHRIX_FUZZ_CHECK(miscTweakBlock == before);
-        return;
-    }
+    const std::optional<std::string> block = ComposeMiscTweakBlock(text);
+    ZEPHRIX_FUZZ_CHECK(block.has_value() == (fields.size() >= static_cast<std::size_t>(kTweakCount + 1)));
+    if (!block) return;
     std::string expected;
     for (int i = 0; i < kTweakCount; ++i) {
         expected += Line(kTweakTable[static_cast<std::size_t>(i)].preference, fields[static_cast<std::size_t>(i)]);
@@ -37,14 +34,13 @@ void CheckAnyText(std::string_view text) {
     expected += Line("ui.submenuDelay", fields[kTweakCount]);
     const std::string code = BuildTweakStateCode(text);
     expected += Line(kTweakMarkerKey, code);
-    ZEPHRIX_FUZZ_CHECK(miscTweakBlock == expected);
+    ZEPHRIX_FUZZ_CHECK(*block == expected);
 
     // Building again from the same text gives the same block: nothing accumulates.
-    ZEPHRIX_FUZZ_CHECK(BuildMiscTweakBlock(std::string(text)));
-    ZEPHRIX_FUZZ_CHECK(miscTweakBlock == expected);
+    ZEPHRIX_FUZZ_CHECK(ComposeMiscTweakBlock(text) == expected);
 
     for (SpeedMode mode = kFast; mode <= kSlow; ++mode) {
-        const std::string file = ComposePreferenceFile(mode);
+        const std::string file = ComposePreferenceFile(mode, *block);
         ZEPHRIX_FUZZ_CHECK(FindMarkerValue(file, kSpeedModeKey, 1) == std::string(1, static_cast<char>('0' + mode)));
         if (code.find(kTweakMarkerKey) == std::string::npos) {
             ZEPHRIX_FUZZ_CHECK(FindMarkerValue(file, kTweakMarkerKey, kTweakStateCodeLength) ==

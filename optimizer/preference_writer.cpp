@@ -16,23 +16,7 @@ std::string Block(std::span<const PreferenceSetting> lines) {
     return text;
 }
 
-bool WriteProfile(SpeedMode mode, const std::string& path, Failure* failure) {
-    const std::string bytes = ComposePreferenceFile(mode);
-    // A file that already holds exactly these bytes is left alone, its
-    // modification time included; a file that cannot be read is written.
-    std::string current;
-    if (platform::ReadWholeFile(path, current, nullptr) && current == bytes) {
-        ProcessPendingMessages();
-        return true;
-    }
-    std::string reason;
-    if (!platform::ReplaceFileWithBytes(path, bytes, &reason)) {
-        Report(failure, "Could not write the preference file", path, std::move(reason));
-        return false;
-    }
-    ProcessPendingMessages();
-    return true;
-}
+bool Done(WriteResult result) { return result != WriteResult::kFailed; }
 
 }  // namespace
 
@@ -44,35 +28,54 @@ std::string SpeedModeMarker(SpeedMode mode) {
     return PreferenceText(kSpeedModeKey, std::to_string(mode));
 }
 
-std::string ComposePreferenceFile(SpeedMode mode) {
-    return SpeedProfileBlock(mode) + miscTweakBlock + SpeedModeMarker(mode);
+std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
+    std::string bytes = SpeedProfileBlock(mode);
+    bytes += miscBlock;
+    bytes += SpeedModeMarker(mode);
+    return bytes;
 }
 
-bool WriteFastProfile(std::string path, Failure* failure) { return WriteProfile(kFast, path, failure); }
-bool WriteMediumProfile(std::string path, Failure* failure) { return WriteProfile(kMedium, path, failure); }
-bool WriteSlowProfile(std::string path, Failure* failure) { return WriteProfile(kSlow, path, failure); }
+WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
+                                Failure* failure) {
+    if (!IsSpeedMode(mode)) {
+        Report(failure, "Unknown speed mode " + std::to_string(mode), {}, "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
+        return WriteResult::kFailed;
+    }
+    const std::string bytes = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
+    // A file that already holds exactly these bytes is left alone, its
+    // modification time included; a file that cannot be read is written.
+    std::string current;
+    if (platform::ReadWholeFile(path, current, nullptr) && current == bytes) {
+        ProcessPendingMessages();
+        return WriteResult::kUnchanged;
+    }
+    std::string reason;
+    if (!platform::ReplaceFileWithBytes(path, bytes, &reason)) {
+        Report(failure, "Could not write the preference file", path, std::move(reason));
+        return WriteResult::kFailed;
+    }
+    ProcessPendingMessages();
+    return WriteResult::kWritten;
+}
+
+bool WriteFastProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kFast, path, miscTweakBlock, failure)); }
+bool WriteMediumProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kMedium, path, miscTweakBlock, failure)); }
+bool WriteSlowProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure)); }
 
 bool ApplySpeedMode(std::int32_t mode, Failure* failure) {
     // The profile is located anew for every write, also for a mode that is
     // then refused.
     const std::string profile = GetDefaultProfilePath();
-    const std::string path = PreferenceFilePathFor(profile);
-    if (mode < kFast || mode > kSlow) {
-        Report(failure, "Unknown speed mode " + std::to_string(mode), {}, "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
-        return false;
-    }
-    if (profile.empty()) {
+    if (IsSpeedMode(mode) && profile.empty()) {
         // Never a preference file in the Didezuv folder itself. The user is
         // shown the folder that was searched, not a path with an empty
         // profile in it.
         Report(failure, "Could not write the preference file", DidezuvFolderPath(), MissingProfileReason());
         return false;
     }
-    switch (mode) {
-        case kFast: return WriteFastProfile(path, failure);
-        case kMedium: return WriteMediumProfile(path, failure);
-        default: return WriteSlowProfile(path, failure);
-    }
+    // A copy: a handler that runs nested inside the write may build a new block.
+    const std::string block = miscTweakBlock;
+    return Done(WritePreferenceFile(mode, PreferenceFilePathFor(profile), block, failure));
 }
 
 }  // namespace zephrix

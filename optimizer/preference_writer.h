@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "optimizer/preference_format.h"
 #include "optimizer/tweak_selection.h"
@@ -19,17 +20,33 @@ std::string SpeedProfileBlock(SpeedMode mode);
 // user_pref("didezuv.zephrix.speedmode", D); with no line end.
 std::string SpeedModeMarker(SpeedMode mode);
 
-// The whole new preference file for a mode: its block, miscTweakBlock, the marker.
-std::string ComposePreferenceFile(SpeedMode mode);
+// The whole new preference file for a mode: its block, the miscellaneous-
+// tweaks block as given, the marker.
+std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock);
+
+// What a write did.
+enum class WriteResult {
+    kWritten,    // the file now holds the new bytes
+    kUnchanged,  // it held exactly these bytes already and was left alone, its time included
+    kFailed,     // nothing changed; *failure says why
+};
+
+// The one write of the preference file at `path` for a mode (0, 1 or 2; any
+// other writes nothing and fails): ComposePreferenceFile(mode, miscBlock).
+// The old file is replaced in one step: on failure it keeps its bytes and no
+// temporary file is left. A file that cannot be read is written; a profile
+// without a preference file gets one. After a write or an unchanged file the
+// window's pending messages run once.
+WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
+                                Failure* failure = nullptr);
 
 // Locates the default profile anew and writes its preference file for the
-// mode. True exactly when the file was written in full. Any mode other than
-// 0, 1 and 2, and a missing profile, write nothing and give false.
+// mode with miscTweakBlock. True exactly when the file holds the new bytes
+// (written, or unchanged). Any mode other than 0, 1 and 2, and a missing
+// profile, write nothing and give false.
 bool ApplySpeedMode(std::int32_t mode, Failure* failure = nullptr);
 
-// Write the preference file at `path` for one mode. The old file is replaced
-// in one step: on failure it keeps its bytes and no temporary file is left.
-// A profile without a preference file gets one.
+// WritePreferenceFile for one mode with miscTweakBlock; true unless it failed.
 bool WriteFastProfile(std::string path, Failure* failure = nullptr);
 bool WriteMediumProfile(std::string path, Failure* failure = nullptr);
 bool WriteSlowProfile(std::string path, Failure* failure = nullptr);

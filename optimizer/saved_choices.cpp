@@ -8,7 +8,7 @@
 namespace zephrix {
 
 SpeedMode UsableSpeedMode(std::int16_t savedMode) {
-    return (savedMode >= kFast && savedMode <= kSlow) ? savedMode : kFast;
+    return IsSpeedMode(savedMode) ? savedMode : kFast;
 }
 
 std::int32_t ClampMenuDelay(std::int32_t delay) { return std::clamp(delay, kMinMenuDelay, kMaxMenuDelay); }

@@ -6,7 +6,6 @@ namespace zephrix {
 
 std::string miscTweakBlock;
 
-
 std::string BuildTweakValuesText(const CheckStates& states) {
     std::string text;
     for (int i = 0; i < kTweakCount; ++i) {
@@ -46,16 +45,22 @@ std::string BuildTweakStateCode(std::string_view selectionText) {
     return code;
 }
 
-bool BuildMiscTweakBlock(std::string selectionText) {
+std::optional<std::string> ComposeMiscTweakBlock(std::string_view selectionText) {
     const std::vector<std::string_view> fields = SplitFields(selectionText);
-    if (fields.size() < static_cast<std::size_t>(kTweakCount + 1)) return false;
+    if (fields.size() < static_cast<std::size_t>(kTweakCount + 1)) return std::nullopt;
     std::string block;
     for (int i = 0; i < kTweakCount; ++i) {
         block += PreferenceLine(kTweakTable[static_cast<std::size_t>(i)].preference, fields[static_cast<std::size_t>(i)]);
     }
     block += PreferenceLine(kMenuDelayPreference, fields[kTweakCount]);
     block += PreferenceLine(kTweakMarkerKey, BuildTweakStateCode(selectionText));
-    miscTweakBlock = std::move(block);
+    return block;
+}
+
+bool BuildMiscTweakBlock(std::string selectionText) {
+    std::optional<std::string> block = ComposeMiscTweakBlock(selectionText);
+    if (!block) return false;
+    miscTweakBlock = std::move(*block);
     return true;
 }
 

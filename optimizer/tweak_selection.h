@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,9 @@ inline constexpr SpeedMode kFast = 0;
 inline constexpr SpeedMode kMedium = 1;
 inline constexpr SpeedMode kSlow = 2;
 inline constexpr int kSpeedModeCount = 3;
+
+// True for the three speed modes; any other number names none.
+constexpr bool IsSpeedMode(std::int32_t mode) { return mode >= kFast && mode <= kSlow; }
 
 // A check box's state: 0 unchecked, 1 checked, 2 grayed. Only 1 counts as checked.
 using CheckState = std::int16_t;
@@ -84,10 +88,6 @@ inline constexpr std::array<const char*, kSpeedModeCount> kSpeedModeCaptions = {
 inline constexpr std::size_t kDelayCodeWidth = 5;
 inline constexpr std::size_t kTweakStateCodeLength = kTweakCount * 2 + kDelayCodeWidth;
 
-// The miscellaneous-tweaks block of the last BuildMiscTweakBlock that
-// completed; empty until the first.
-extern std::string miscTweakBlock;
-
 // The six preference values, "true" or "false", joined by ":".
 std::string BuildTweakValuesText(const CheckStates& states);
 
@@ -101,10 +101,22 @@ std::vector<std::string_view> SplitFields(std::string_view text);
 // other field left-padded with "0" to five characters.
 std::string BuildTweakStateCode(std::string_view selectionText);
 
-// Builds the eight-line block from a seven-field selection text (six values,
-// then the delay value) and puts it in miscTweakBlock. A text with fewer than
-// seven fields leaves miscTweakBlock as it was; the result says whether the
-// block was replaced.
+// The miscellaneous-tweaks block of a seven-field selection text (six values,
+// then the delay value): a line for each tweak, the menu delay line and the
+// tweak marker with the text's state code. Fields after the seventh only go
+// into the state code. Nothing for a text with fewer than seven fields.
+std::optional<std::string> ComposeMiscTweakBlock(std::string_view selectionText);
+
+// The window's road to the writers: the block of the last BuildMiscTweakBlock
+// that completed, empty until the first. ApplySpeedMode and the three
+// Write...Profile operations write it. Other callers pass a block of their
+// own to the pure functions instead (ComposeMiscTweakBlock,
+// ComposePreferenceFile, WritePreferenceFile).
+extern std::string miscTweakBlock;
+
+// Puts ComposeMiscTweakBlock(selectionText) in miscTweakBlock. A text with
+// fewer than seven fields leaves miscTweakBlock as it was; the result says
+// whether the block was replaced.
 bool BuildMiscTweakBlock(std::string selectionText);
 
 }  // namespace zephrix

@@ -3,6 +3,7 @@
 // and `explain` lists exactly the lines an optimize writes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <sstream>
 #include <utility>
@@ -59,8 +60,9 @@ std::vector<Choices> EveryKindOfChoice() {
 TEST(PreferenceCatalogTest, EveryWrittenPreferenceIsExplainedAndExplainListsExactlyWhatIsWritten) {
     std::set<std::string> written;
     for (const Choices& choices : EveryKindOfChoice()) {
-        ASSERT_TRUE(BuildMiscTweakBlock(SelectionText(choices)));
-        const std::multiset<Line> fileLines = ParseLines(ComposePreferenceFile(choices.speedMode));
+        const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
+        ASSERT_TRUE(block.has_value());
+        const std::multiset<Line> fileLines = ParseLines(ComposePreferenceFile(choices.speedMode, *block));
         ASSERT_FALSE(fileLines.empty());
 
         std::multiset<Line> withoutMarkers;

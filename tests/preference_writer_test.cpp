@@ -2,6 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_locator.h"
@@ -30,16 +34,18 @@ TEST_P(WriteGoldenFileTest, WritesExactlyTheExpectedBytes) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
     test::WriteBytes(userJs, kOldContent);
-    miscTweakBlock.clear();
+    std::string block;
     if (*GetParam().selection != '\0') {
-        ASSERT_TRUE(BuildMiscTweakBlock(GetParam().selection));
+        const std::optional<std::string> built = ComposeMiscTweakBlock(GetParam().selection);
+        ASSERT_TRUE(built.has_value());
+        block = *built;
     }
 
-    ASSERT_TRUE(ApplySpeedMode(GetParam().mode));
+    ASSERT_EQ(WritePreferenceFile(GetParam().mode, userJs.string(), block), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)));
     EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "no temporary file left";
 
-    ASSERT_TRUE(ApplySpeedMode(GetParam().mode));
+    ASSERT_EQ(WritePreferenceFile(GetParam().mode, userJs.string(), block), WriteResult::kUnchanged);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)))
         << "a second write gives the same file";
 }
@@ -57,6 +63,31 @@ INSTANTIATE_TEST_SUITE_P(Modes, WriteGoldenFileTest,
                              return name.substr(0, name.find('.'));
                          });
 
+// The window's road: BuildMiscTweakBlock keeps the block that ApplySpeedMode
+// and the named writers write, and a build that fails keeps the last one.
+TEST(ModuleBlockTest, TheWritersWriteTheLastBlockThatWasBuilt) {
+    AppdataTree tree;
+    const auto userJs = tree.MakeProfile();
+    const char* const selection = "false:true:true:false:true:true:250";
+    const std::string expected = ReadBytes(DataFile("expected/medium_all_checked_250.js"));
+    ASSERT_TRUE(BuildMiscTweakBlock(selection));
+    ASSERT_TRUE(ApplySpeedMode(kMedium));
+    EXPECT_EQ(ReadBytes(userJs), expected);
+
+    EXPECT_FALSE(BuildMiscTweakBlock("true:false:true:false:false:false"));
+    test::WriteBytes(userJs, kOldContent);
+    ASSERT_TRUE(ApplySpeedMode(kMedium));
+    EXPECT_EQ(ReadBytes(userJs), expected) << "a failed build keeps the block";
+
+    using NamedWriter = bool (*)(std::string, Failure*);
+    for (const auto& [write, mode] : {std::pair<NamedWriter, SpeedMode>{&WriteFastProfile, kFast},
+                                      std::pair<NamedWriter, SpeedMode>{&WriteMediumProfile, kMedium},
+                                      std::pair<NamedWriter, SpeedMode>{&WriteSlowProfile, kSlow}}) {
+        ASSERT_TRUE(write(userJs.string(), nullptr)) << mode;
+        EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(mode, *ComposeMiscTweakBlock(selection))) << mode;
+    }
+}
+
 TEST(SpeedProfileBlockTest, HasTheDocumentedSizesAndOrder) {
     EXPECT_EQ(SpeedProfileBlock(kFast).size(), 581u);
     EXPECT_EQ(SpeedProfileBlock(kMedium).size(), 534u);
@@ -72,7 +103,6 @@ TEST(SpeedProfileBlockTest, HasTheDocumentedSizesAndOrder) {
 TEST(ApplySpeedModeTest, CreatesAMissingPreferenceFile) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
-    miscTweakBlock.clear();
     ASSERT_TRUE(ApplySpeedMode(kMedium));
     EXPECT_EQ(ReadSpeedMode(userJs.string()), 1);
 }
@@ -115,13 +145,12 @@ TEST(ApplySpeedModeTest, ProfileFolderMissingFailsWithTheReason) {
     EXPECT_FALSE(failure.reason.empty());
 }
 
-TEST(ApplySpeedModeTest, ReadOnlyPreferenceFileIsReplacedAndBecomesWritable) {
+TEST(WritePreferenceFileTest, ReadOnlyPreferenceFileIsReplacedAndBecomesWritable) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
     test::WriteBytes(userJs, kOldContent);
     ASSERT_TRUE(test::MakeReadOnly(userJs));
-    miscTweakBlock.clear();
-    ASSERT_TRUE(ApplySpeedMode(kFast));
+    ASSERT_EQ(WritePreferenceFile(kFast, GetPreferenceFilePath(), ""), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile("expected/fast_no_block.js")));
     EXPECT_TRUE(test::IsWritable(userJs));
 }

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <optional>
+#include <string>
+
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_locator.h"
@@ -196,8 +199,9 @@ TEST(ReadersTest, AFileReplacedDuringTheReadNeverMixesTwoFilesChoices) {
     Choices second = DesignTimeChoices();
     second.speedMode = kMedium;
     const auto fileFor = [](const Choices& choices) {
-        EXPECT_TRUE(BuildMiscTweakBlock(SelectionText(choices)));
-        return ComposePreferenceFile(choices.speedMode);
+        const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
+        EXPECT_TRUE(block.has_value());
+        return ComposePreferenceFile(choices.speedMode, block.value_or(""));
     };
     const std::string firstFile = fileFor(first);
     const std::string secondFile = fileFor(second);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "optimizer/tweak_selection.h"
 
 namespace zephrix {
@@ -42,12 +45,11 @@ struct BlockCase {
 class MiscTweakBlockTest : public ::testing::TestWithParam<BlockCase> {};
 
 TEST_P(MiscTweakBlockTest, BuildsTheEightLines) {
-    miscTweakBlock.clear();
-    ASSERT_TRUE(BuildMiscTweakBlock(GetParam().selection));
-    EXPECT_EQ(miscTweakBlock, GetParam().expectedBlock);
-    const std::string first = miscTweakBlock;
-    BuildMiscTweakBlock(GetParam().selection);
-    EXPECT_EQ(miscTweakBlock, first) << "building twice gives the same block";
+    const std::optional<std::string> block = ComposeMiscTweakBlock(GetParam().selection);
+    ASSERT_TRUE(block.has_value());
+    EXPECT_EQ(*block, GetParam().expectedBlock);
+    const std::string first = *block;
+    EXPECT_EQ(ComposeMiscTweakBlock(GetParam().selection), first) << "building twice gives the same block";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -71,16 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
                   ExpectedBlock("true", "", "true", "false", "false", "false", "", "1:000001:0:0:0:00000")}),
     [](const ::testing::TestParamInfo<BlockCase>& info) { return std::string(info.param.name); });
 
-TEST(MiscTweakBlockTest, TooFewFieldsLeaveTheBlockAsItWas) {
-    miscTweakBlock.clear();
-    EXPECT_FALSE(BuildMiscTweakBlock("true:false:true:false:false:false"));
-    EXPECT_EQ(miscTweakBlock, "") << "no build has completed yet";
-    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
-    const std::string built = miscTweakBlock;
+// What BuildMiscTweakBlock does with the result (a failed build keeps the
+// last block) is tested with the writers that take it from there.
+TEST(MiscTweakBlockTest, TooFewFieldsGiveNoBlock) {
     for (const char* bad : {"", "true:false:true:false:false:false", "a:b:c"}) {
-        EXPECT_FALSE(BuildMiscTweakBlock(bad));
-        EXPECT_EQ(miscTweakBlock, built) << '"' << bad << '"';
+        EXPECT_EQ(ComposeMiscTweakBlock(bad), std::nullopt) << '"' << bad << '"';
     }
+    EXPECT_TRUE(ComposeMiscTweakBlock("true:false:true:false:false:false:65000").has_value());
 }
 
 TEST(SplitFieldsTest, KeepsEmptyFieldsAndGivesNoneForAnEmptyText) {

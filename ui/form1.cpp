@@ -131,7 +131,7 @@ void Form1::cmdOptimized_Click() {
     BuildMiscTweakBlock(fields_.tweakValuesText + fields_.menuDelayText);
     const SpeedMode mode = fields_.currentSpeedMode;
     Failure failure;
-    const bool written = mode >= kFast && mode <= kSlow && ApplySpeedMode(mode, &failure);
+    const bool written = IsSpeedMode(mode) && ApplySpeedMode(mode, &failure);
     if (written) unreadChoices_ = {};
     if (written) {
         ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
@@ -170,7 +170,7 @@ void Form1::cmdRestore_Click() {
 }
 
 void Form1::SelectSpeedMode(int index) {
-    if (index < kFast || index > kSlow) return;
+    if (!IsSpeedMode(index)) return;
     view_.SelectOption(Control::optSpeedUp, index);
     fields_.currentSpeedMode = static_cast<SpeedMode>(index);
 }

@@ -4,9 +4,10 @@
 //
 // Form1 holds the window's four fields and runs every handler of the window.
 // It reaches its controls only through FormView, which a toolkit's view
-// implements (the Qt 6 view in ui/qt/, the Win32 view in ui/win32/). The view builds
-// the controls and, for each event of the wiring table below, calls the
-// matching handler of Form1 with the index of the element that raised it.
+// implements (the Qt 6 view in ui/qt/, the Win32 view in ui/win32/). Each
+// view owns its Form1, builds the controls and, for each event of the wiring
+// table below, calls the matching handler of Form1 with the index of the
+// element that raised it.
 //
 //   Control                 Event                    Form1 handler
 //   (window created)        Initialize               Initialize()

@@ -104,9 +104,19 @@ constexpr std::array kLayout{
     Disabled(Row(Control::Label3, 0, ControlKind::Label, Control::fraMiscTweak, 0, "Fast", 240, 1080, 615, 255, 23)),
 };
 
+// By Picture.
+constexpr std::array<std::string_view, kPictureCount> kPictureFiles = {
+    "", "banner.jpg", "fast.jpg", "medium.jpg", "slow.jpg", "gauge.png", "gauge-alt.png", "didezuv.png",
+};
+
 }  // namespace
 
 std::span<const ControlLayout> Form1Layout() { return kLayout; }
+
+std::string_view PictureFileName(Picture picture) {
+    const auto at = static_cast<std::size_t>(picture);
+    return at < kPictureFiles.size() ? kPictureFiles[at] : std::string_view();
+}
 
 const ControlLayout* FindLayout(Control control, int index) {
     for (const ControlLayout& row : kLayout) {

@@ -34,8 +34,33 @@ enum class ControlKind {
     Slider,
 };
 
+// Whether a control of this kind takes the keyboard focus: the buttons, the
+// check boxes, the option buttons (of a group only the selected one is a Tab
+// stop), the tab strip and the slider. Labels, frames, pages and images never do.
+constexpr bool TakesFocus(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::CommandButton:
+        case ControlKind::GraphicalButton:
+        case ControlKind::OptionButton:
+        case ControlKind::CheckBox:
+        case ControlKind::TabStrip:
+        case ControlKind::Slider: return true;
+        case ControlKind::Frame:
+        case ControlKind::Label:
+        case ControlKind::Panel:
+        case ControlKind::Image: return false;
+    }
+    return false;
+}
+
 // The pictures the window carries.
 enum class Picture { None, Banner, Fast, Medium, Slow, Gauge, GaugeAlternate, DidezuvLogo };
+inline constexpr int kPictureCount = 8;
+
+// The file of a picture in ui/resources ("banner.jpg"), which the views load
+// (Qt) or carry converted in their resources (Win32); empty for None. A
+// double-size variant for dense screens lies beside it ("banner@2x.jpg").
+std::string_view PictureFileName(Picture picture);
 
 inline constexpr int kNoTabStop = -1;
 

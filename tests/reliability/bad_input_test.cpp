@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "inifile/ini_file.h"
 #include "optimizer/backup_restore.h"
@@ -42,10 +44,14 @@ Choices SavedChoices() {
     return choices;
 }
 
+// The selection text of the window's design-time choices.
+constexpr const char* kDesignTimeSelection = "true:false:true:false:false:false:65000";
+
 // A preference file as Optimize writes it for SavedChoices().
 std::string SavedFile() {
-    EXPECT_TRUE(BuildMiscTweakBlock(SelectionText(SavedChoices())));
-    return ComposePreferenceFile(kSlow);
+    const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(SavedChoices()));
+    EXPECT_TRUE(block.has_value());
+    return ComposePreferenceFile(kSlow, block.value_or(""));
 }
 
 std::string Utf16(const std::string& ascii) {
@@ -150,7 +156,7 @@ TEST_P(BadPreferenceFileTest, TheWindowShowsChoicesItCanShowAndNothingChanges) {
 
 TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
     const Snapshot before = MakeBadFile();
-    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
+    ASSERT_TRUE(BuildMiscTweakBlock(kDesignTimeSelection));
     Failure failure;
     const bool written = ApplySpeedMode(kMedium, &failure);
     EXPECT_EQ(written, GetParam().writable) << failure.Describe();
@@ -159,7 +165,7 @@ TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
         // Exactly user.js changed (through a link: the file it links to), and
         // it holds the new bytes.
         EXPECT_EQ(fs::is_symlink(userJs_), GetParam().throughLink);
-        EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium));
+        EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const fs::path changed = GetParam().throughLink ? fs::canonical(userJs_) : userJs_;
         const std::string name = changed.lexically_relative(tree_.Root()).string();
         EXPECT_EQ(Without(before, name), Without(after, name)) << Differences(before, after);
@@ -303,13 +309,13 @@ TEST_P(BadProfilesIniTest, TheWriteGoesWhereTheLocatorSaysAndNowhereElse) {
     const fs::path userJs = tree.DidezuvFolder().string() + "/" + profile + "/user.js";
     EXPECT_EQ(GetPreferenceFilePath(), userJs.string());
     const Snapshot before = TakeSnapshot(tree.Root());
-    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
+    ASSERT_TRUE(BuildMiscTweakBlock(kDesignTimeSelection));
     Failure failure;
     const bool written = ApplySpeedMode(kFast, &failure);
     ASSERT_EQ(written, GetParam().written) << failure.Describe();
     Snapshot after = TakeSnapshot(tree.Root());
     if (written) {
-        EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast));
+        EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const std::string name = userJs.lexically_normal().lexically_relative(tree.Root()).string();
         EXPECT_EQ(after.erase(name), 1u) << name << " is where the file was expected";
     } else {
@@ -349,8 +355,9 @@ TEST(BadInputTest, AFileBiggerThanTheMemoryIsRefusedNotFatal) {
     EXPECT_EQ(optimize.err, "zephrix: Could not read the preference file: " + userJs.string() + ": File too large\n");
     EXPECT_EQ(fs::file_size(userJs), 1ull << 40);
 
+    ASSERT_TRUE(BuildMiscTweakBlock(kDesignTimeSelection));
     ASSERT_TRUE(ApplySpeedMode(kFast));
-    EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast));
+    EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
 }
 
 // The real command-line tool on bad input: it never dies of a signal; a

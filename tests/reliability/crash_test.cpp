@@ -81,8 +81,8 @@ Run RandomOptimize(std::mt19937& random, const Files& current) {
     choices.sliderValue = choices.clickOnly ? 0 : static_cast<std::int32_t>(random() % (kMaxMenuDelay + 1));
     run.arguments.push_back("--menu");
     run.arguments.push_back(choices.clickOnly ? "click" : std::to_string(choices.sliderValue));
-    BuildMiscTweakBlock(SelectionText(choices));
-    run.expected = {ComposePreferenceFile(choices.speedMode), current.def};
+    run.expected = {ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or("")),
+                    current.def};
     return run;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <optional>
 #include <sstream>
 
 #include "cli/zephrix_cli.h"
@@ -56,8 +57,9 @@ Choices SavedChoices() {
 }
 
 std::string FileFor(const Choices& choices) {
-    EXPECT_TRUE(BuildMiscTweakBlock(SelectionText(choices)));
-    return ComposePreferenceFile(choices.speedMode);
+    const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
+    EXPECT_TRUE(block.has_value());
+    return ComposePreferenceFile(choices.speedMode, block.value_or(""));
 }
 
 // Every failing step of the manifest writer is skipped: it always returns, it

@@ -297,7 +297,8 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             const fs::path userDef = userJs.parent_path() / "user.def";
             WriteBytes(userJs, "old user.js");
             WriteBytes(userDef, "old user.def");
-            BuildMiscTweakBlock("true:false:true:false:false:false:65000");
+            const char* const selection = "true:false:true:false:false:false:65000";
+            ASSERT_TRUE(BuildMiscTweakBlock(selection));
             const std::string operation = s.operation;
             const int status = RunSignalledWrite(signal, s.step, s.unnamed, [&] {
                 if (operation == "optimize") ApplySpeedMode(kFast);
@@ -310,7 +311,9 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             EXPECT_EQ(ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"})) << what;
             std::string expectedJs = "old user.js";
             std::string expectedDef = "old user.def";
-            if (s.replaced && operation == "optimize") expectedJs = ComposePreferenceFile(kFast);
+            if (s.replaced && operation == "optimize") {
+                expectedJs = ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(selection));
+            }
             EXPECT_EQ(ReadBytes(userJs), expectedJs) << what;
             EXPECT_EQ(ReadBytes(userDef), expectedDef) << what;
         }

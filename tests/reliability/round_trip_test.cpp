@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "optimizer/preference_writer.h"
 #include "optimizer/saved_choices.h"
 #include "optimizer/saved_state_reader.h"
@@ -28,8 +31,9 @@ TEST(RoundTripTest, EveryChoiceOfTheWindowIsReadBackFromTheWrittenFile) {
                 choices.sliderValue = choices.clickOnly ? 0 : delay;
 
                 const std::string selection = SelectionText(choices);
-                ASSERT_TRUE(BuildMiscTweakBlock(selection)) << selection;
-                const std::string file = ComposePreferenceFile(mode);
+                const std::optional<std::string> block = ComposeMiscTweakBlock(selection);
+                ASSERT_TRUE(block.has_value()) << selection;
+                const std::string file = ComposePreferenceFile(mode, *block);
                 const std::string digit = FindMarkerValue(file, kSpeedModeKey, 1);
                 const std::string code = FindMarkerValue(file, kTweakMarkerKey, kTweakStateCodeLength);
                 const DecodedTweaks decoded = DecodeTweakStateCode(code);
@@ -56,9 +60,10 @@ TEST(RoundTripTest, AGrayedBoxReadsBackUnchecked) {
     choices.checkStates = {kGrayed, kChecked, kGrayed, kGrayed, kUnchecked, kChecked};
     choices.clickOnly = false;
     choices.sliderValue = 700;
-    ASSERT_TRUE(BuildMiscTweakBlock(SelectionText(choices)));
-    const DecodedTweaks decoded =
-        DecodeTweakStateCode(FindMarkerValue(ComposePreferenceFile(kMedium), kTweakMarkerKey, kTweakStateCodeLength));
+    const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
+    ASSERT_TRUE(block.has_value());
+    const DecodedTweaks decoded = DecodeTweakStateCode(
+        FindMarkerValue(ComposePreferenceFile(kMedium, *block), kTweakMarkerKey, kTweakStateCodeLength));
     ASSERT_EQ(decoded.count, kTweakCount + 1);
     EXPECT_EQ(decoded.selection.checkStates, (CheckStates{kUnchecked, kChecked, kUnchecked, kUnchecked, kUnchecked, kChecked}));
     EXPECT_FALSE(decoded.selection.clickOnly);

@@ -38,19 +38,7 @@ QRect Pixels(const ControlLayout& row) {
                  row.height / kTwipsPerPixel);
 }
 
-QString PictureName(Picture picture) {
-    switch (picture) {
-        case Picture::Banner: return QStringLiteral("banner.jpg");
-        case Picture::Fast: return QStringLiteral("fast.jpg");
-        case Picture::Medium: return QStringLiteral("medium.jpg");
-        case Picture::Slow: return QStringLiteral("slow.jpg");
-        case Picture::Gauge: return QStringLiteral("gauge.png");
-        case Picture::GaugeAlternate: return QStringLiteral("gauge-alt.png");
-        case Picture::DidezuvLogo: return QStringLiteral("didezuv.png");
-        case Picture::None: break;
-    }
-    return {};
-}
+QString PictureName(Picture picture) { return ToQt(PictureFileName(picture)); }
 
 QString PicturePath(const QString& name) { return QStringLiteral(":/pictures/") + name; }
 
@@ -183,113 +171,129 @@ QPixmap QtFormView::LoadPicture(const QString& name) const {
 void QtFormView::BuildControls() {
     for (const ControlLayout& row : Form1Layout()) {
         QWidget* container = row.container == Control::Form1 ? this : ControlWidget(row.container, row.containerIndex);
-        const QString caption = ToQt(row.caption);
-        QWidget* widget = nullptr;
-        switch (row.kind) {
-            case ControlKind::CommandButton: {
-                auto* button = new CommandButton(caption, container);
-                button->setAutoDefault(false);
-                widget = button;
-                break;
-            }
-            case ControlKind::GraphicalButton: {
-                auto* button = new CommandButton(container);
-                button->setAutoDefault(false);
-                // QIcon takes the double-size variant beside the picture by itself.
-                button->setIcon(QIcon(PicturePath(PictureName(row.picture))));
-                const QRect area = Pixels(row);
-                button->setIconSize(QSize(area.width() - 2 * kPictureMargin, area.height() - 2 * kPictureMargin));
-                widget = button;
-                break;
-            }
-            case ControlKind::OptionButton: {
-                auto* option = new WrappingRadioButton(caption, container);
-                option->setChecked(row.selected);
-                widget = option;
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto* box = new TwoClickCheckBox(caption, container);
-                box->setCheckState(row.selected ? Qt::Checked : Qt::Unchecked);
-                widget = box;
-                break;
-            }
-            case ControlKind::Frame: widget = new QGroupBox(caption, container); break;
-            case ControlKind::Label: {
-                auto* label = new QLabel(caption, container);
-                label->setWordWrap(true);
-                label->setAlignment((row.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
-                if (row.boldDarkRed) {
-                    label->setFont(DialogFont(true));
-                    QPalette palette = label->palette();
-                    palette.setColor(QPalette::WindowText, QColor(kDarkRed[0], kDarkRed[1], kDarkRed[2]));
-                    label->setPalette(palette);
-                }
-                widget = label;
-                break;
-            }
-            case ControlKind::Panel: {
-                widget = new QWidget(container);
-                // Opaque, so that the speed page covers the tweaks page while both show.
-                widget->setAutoFillBackground(true);
-                break;
-            }
-            case ControlKind::Image: {
-                // Always drawn from the double-size picture, scaled down smoothly.
-                const QString name = PictureName(row.picture);
-                QPixmap picture(DoubleSizePath(name));
-                if (picture.isNull()) picture = QPixmap(PicturePath(name));
-                widget = new ImageBox(picture, container);
-                break;
-            }
-            case ControlKind::TabStrip: {
-                auto* tabs = new TabStripBar(container);
-                tabs->setDrawBase(false);
-                tabs->setExpanding(false);
-                tabs->setElideMode(Qt::ElideNone);
-                for (const std::string_view tabCaption : kTabCaptions) tabs->addTab(ToQt(tabCaption));
-                tabs->setCurrentIndex(0);
-                widget = tabs;
-                break;
-            }
-            case ControlKind::Slider: {
-                auto* slider = new DelaySlider(container);
-                slider->setRange(kDelaySlider.minimum, kDelaySlider.maximum);
-                slider->setValue(kDelaySlider.value);
-                slider->setSingleStep(kDelaySlider.smallStep);
-                slider->setPageStep(kDelaySlider.largeStep);
-                slider->setTickInterval(kDelaySlider.tickInterval);
-                slider->setTickPosition(QSlider::TicksBelow);
-                widget = slider;
-                break;
-            }
-        }
-        widget->setObjectName(ToQt(ControlName(row.control, row.index)));
-        widget->setStyle(style_);
-        if (const std::string_view name = AccessibleName(row.control, row.index); !name.empty()) {
-            widget->setAccessibleName(ToQt(name));
-        }
-        if (row.kind == ControlKind::GraphicalButton) {
-            // Described by the caption of the option below it.
-            if (const ControlLayout* option = FindLayout(Control::optSpeedUp, row.index)) {
-                widget->setAccessibleDescription(ToQt(option->caption));
-            }
-        }
-        widget->setGeometry(Pixels(row));
-        if (row.tabOrder == kNoTabStop || row.kind == ControlKind::Label || row.kind == ControlKind::Frame ||
-            row.kind == ControlKind::Panel) {
-            widget->setFocusPolicy(Qt::NoFocus);
-        }
-        widget->setEnabled(row.enabled);
-        widget->setVisible(row.visible);
+        QWidget* widget = CreateControlWidget(row, container);
+        SetUpControl(row, widget);
         controls_[{row.control, row.index}] = widget;
     }
+    StackControls();
+    ChainTabOrder();
+}
 
-    // Stacking: within each container the table lists the controls from the
-    // top down, so raise them from the bottom up.
+QWidget* QtFormView::CreateControlWidget(const ControlLayout& row, QWidget* container) {
+    const QString caption = ToQt(row.caption);
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+        case ControlKind::CommandButton: {
+            auto* button = new CommandButton(caption, container);
+            button->setAutoDefault(false);
+            widget = button;
+            break;
+        }
+        case ControlKind::GraphicalButton: {
+            auto* button = new CommandButton(container);
+            button->setAutoDefault(false);
+            // QIcon takes the double-size variant beside the picture by itself.
+            button->setIcon(QIcon(PicturePath(PictureName(row.picture))));
+            const QRect area = Pixels(row);
+            button->setIconSize(QSize(area.width() - 2 * kPictureMargin, area.height() - 2 * kPictureMargin));
+            widget = button;
+            break;
+        }
+        case ControlKind::OptionButton: {
+            auto* option = new WrappingRadioButton(caption, container);
+            option->setChecked(row.selected);
+            widget = option;
+            break;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new TwoClickCheckBox(caption, container);
+            box->setCheckState(row.selected ? Qt::Checked : Qt::Unchecked);
+            widget = box;
+            break;
+        }
+        case ControlKind::Frame: widget = new QGroupBox(caption, container); break;
+        case ControlKind::Label: {
+            auto* label = new QLabel(caption, container);
+            label->setWordWrap(true);
+            label->setAlignment((row.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
+            if (row.boldDarkRed) {
+                label->setFont(DialogFont(true));
+                QPalette palette = label->palette();
+                palette.setColor(QPalette::WindowText, QColor(kDarkRed[0], kDarkRed[1], kDarkRed[2]));
+                label->setPalette(palette);
+            }
+            widget = label;
+            break;
+        }
+        case ControlKind::Panel: {
+            widget = new QWidget(container);
+            // Opaque, so that the speed page covers the tweaks page while both show.
+            widget->setAutoFillBackground(true);
+            break;
+        }
+        case ControlKind::Image: {
+            // Always drawn from the double-size picture, scaled down smoothly.
+            const QString name = PictureName(row.picture);
+            QPixmap picture(DoubleSizePath(name));
+            if (picture.isNull()) picture = QPixmap(PicturePath(name));
+            widget = new ImageBox(picture, container);
+            break;
+        }
+        case ControlKind::TabStrip: {
+            auto* tabs = new TabStripBar(container);
+            tabs->setDrawBase(false);
+            tabs->setExpanding(false);
+            tabs->setElideMode(Qt::ElideNone);
+            for (const std::string_view tabCaption : kTabCaptions) tabs->addTab(ToQt(tabCaption));
+            tabs->setCurrentIndex(0);
+            widget = tabs;
+            break;
+        }
+        case ControlKind::Slider: {
+            auto* slider = new DelaySlider(container);
+            slider->setRange(kDelaySlider.minimum, kDelaySlider.maximum);
+            slider->setValue(kDelaySlider.value);
+            slider->setSingleStep(kDelaySlider.smallStep);
+            slider->setPageStep(kDelaySlider.largeStep);
+            slider->setTickInterval(kDelaySlider.tickInterval);
+            slider->setTickPosition(QSlider::TicksBelow);
+            widget = slider;
+            break;
+        }
+    }
+    return widget;
+}
+
+// What every control gets, whatever its kind: its name, the window's style,
+// what assistive technology reads, its place, whether it takes the focus, and
+// its design-time state.
+void QtFormView::SetUpControl(const ControlLayout& row, QWidget* widget) {
+    widget->setObjectName(ToQt(ControlName(row.control, row.index)));
+    widget->setStyle(style_);
+    if (const std::string_view name = AccessibleName(row.control, row.index); !name.empty()) {
+        widget->setAccessibleName(ToQt(name));
+    }
+    if (row.kind == ControlKind::GraphicalButton) {
+        // Described by the caption of the option below it.
+        if (const ControlLayout* option = FindLayout(Control::optSpeedUp, row.index)) {
+            widget->setAccessibleDescription(ToQt(option->caption));
+        }
+    }
+    widget->setGeometry(Pixels(row));
+    if (row.tabOrder == kNoTabStop || !TakesFocus(row.kind)) widget->setFocusPolicy(Qt::NoFocus);
+    widget->setEnabled(row.enabled);
+    widget->setVisible(row.visible);
+}
+
+void QtFormView::StackControls() {
+    // Within each container the table lists the controls from the top down,
+    // so raise them from the bottom up.
     const auto layout = Form1Layout();
     for (auto row = layout.rbegin(); row != layout.rend(); ++row) ControlWidget(row->control, row->index)->raise();
+}
 
+void QtFormView::ChainTabOrder() {
+    const auto layout = Form1Layout();
     // Keyboard order: the table's tab order, first to last. Labels, frames
     // and pages hold a place in it but take no focus, so they stay out of
     // the chain (chaining a page would move all its children along).

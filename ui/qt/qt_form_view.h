@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "ui/form1.h"
+#include "ui/form1_layout.h"
 
 namespace zephrix::ui::qt {
 
@@ -79,6 +80,10 @@ protected:
 
 private:
     void BuildControls();
+    QWidget* CreateControlWidget(const ControlLayout& row, QWidget* container);
+    void SetUpControl(const ControlLayout& row, QWidget* widget);
+    void StackControls();
+    void ChainTabOrder();
     void ConnectEvents();
     template <typename Widget>
     Widget* As(Control control, int index) const;

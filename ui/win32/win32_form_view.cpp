@@ -18,6 +18,32 @@ constexpr wchar_t kPageClass[] = L"ZephrixPage";
 
 int Pixels(int twips) { return twips / kTwipsPerPixel; }
 
+// Where each picture lies in the program's resources (resources.rc), and
+// whether it is a bitmap, drawn unscaled, or an icon, drawn scaled.
+struct PictureResource {
+    Picture picture;
+    int id;
+    UINT type;  // IMAGE_BITMAP or IMAGE_ICON
+};
+constexpr PictureResource kPictureResources[] = {
+    {Picture::Banner, ZEPHRIX_IDB_BANNER, IMAGE_BITMAP},
+    {Picture::Fast, ZEPHRIX_IDB_FAST, IMAGE_BITMAP},
+    {Picture::Medium, ZEPHRIX_IDB_MEDIUM, IMAGE_BITMAP},
+    {Picture::Slow, ZEPHRIX_IDB_SLOW, IMAGE_BITMAP},
+    {Picture::Gauge, ZEPHRIX_IDI_GAUGE, IMAGE_ICON},
+    {Picture::GaugeAlternate, ZEPHRIX_IDI_GAUGE_ALTERNATE, IMAGE_ICON},
+    {Picture::DidezuvLogo, ZEPHRIX_IDI_DIDEZUV, IMAGE_ICON},
+};
+// The icons' size as loaded; each image scales its icon to its own size.
+constexpr int kPictureIconSize = 48;
+
+UINT PictureType(Picture picture) {
+    for (const PictureResource& resource : kPictureResources) {
+        if (resource.picture == picture) return resource.type;
+    }
+    return 0;
+}
+
 bool IsButtonKind(ControlKind kind) {
     return kind == ControlKind::CommandButton || kind == ControlKind::GraphicalButton ||
            kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::Frame;
@@ -25,21 +51,51 @@ bool IsButtonKind(ControlKind kind) {
 
 }  // namespace
 
-Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance) {}
+Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance), form_(std::make_unique<Form1>(*this)) {}
 
 Win32FormView::~Win32FormView() {
     if (window_ != nullptr) ::DestroyWindow(window_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(delayFont_), static_cast<HGDIOBJ>(faceBrush_),
-                           static_cast<HGDIOBJ>(banner_), static_cast<HGDIOBJ>(fast_), static_cast<HGDIOBJ>(medium_),
-                           static_cast<HGDIOBJ>(slow_)}) {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(delayFont_),
+                           static_cast<HGDIOBJ>(faceBrush_)}) {
         if (object != nullptr) ::DeleteObject(object);
     }
-    for (HICON icon : {gauge_, gaugeAlternate_, didezuv_, bigIcon_, smallIcon_}) {
+    for (const PictureResource& resource : kPictureResources) {
+        const HANDLE picture = pictures_[static_cast<std::size_t>(resource.picture)];
+        if (picture == nullptr) continue;
+        if (resource.type == IMAGE_ICON) {
+            ::DestroyIcon(static_cast<HICON>(picture));
+        } else {
+            ::DeleteObject(picture);
+        }
+    }
+    for (HICON icon : {bigIcon_, smallIcon_}) {
         if (icon != nullptr) ::DestroyIcon(icon);
     }
 }
 
+bool Win32FormView::Start(int showCommand) {
+    // Initialize runs when the window object is made, before its controls.
+    form_->Initialize();
+    if (!Create()) return false;
+    form_->Load();
+    ShowCentred(showCommand);
+    // On the screen now: a warning about saved choices that could not be read.
+    form_->Shown();
+    return true;
+}
+
 bool Win32FormView::Create() {
+    LoadPictures();
+    RegisterWindowClasses();
+    if (!CreateFormWindow() || !CreateControls()) return false;
+    FillTabStrip();
+    FitDelayLabelFont();
+    SetUpSlider();
+    return true;
+}
+
+// The fonts, the face colour's brush and the pictures.
+void Win32FormView::LoadPictures() {
     dialogFont_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
     // "MS Sans Serif", 8.25 points (11 pixels at 96 dots per inch), bold,
     // character set 0.
@@ -47,22 +103,20 @@ bool Win32FormView::Create() {
                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
     faceBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
 
-    const auto bitmap = [this](int id) {
-        return static_cast<HBITMAP>(::LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
+    for (const PictureResource& resource : kPictureResources) {
+        const int size = resource.type == IMAGE_ICON ? kPictureIconSize : 0;
+        pictures_[static_cast<std::size_t>(resource.picture)] =
+            ::LoadImageW(instance_, MAKEINTRESOURCEW(resource.id), resource.type, size, size, LR_DEFAULTCOLOR);
+    }
+    const auto windowIcon = [this](int size) {
+        return static_cast<HICON>(
+            ::LoadImageW(instance_, MAKEINTRESOURCEW(ZEPHRIX_IDI_GAUGE), IMAGE_ICON, size, size, 0));
     };
-    const auto icon = [this](int id, int size) {
-        return static_cast<HICON>(::LoadImageW(instance_, MAKEINTRESOURCEW(id), IMAGE_ICON, size, size, 0));
-    };
-    banner_ = bitmap(ZEPHRIX_IDB_BANNER);
-    fast_ = bitmap(ZEPHRIX_IDB_FAST);
-    medium_ = bitmap(ZEPHRIX_IDB_MEDIUM);
-    slow_ = bitmap(ZEPHRIX_IDB_SLOW);
-    gauge_ = icon(ZEPHRIX_IDI_GAUGE, 48);
-    gaugeAlternate_ = icon(ZEPHRIX_IDI_GAUGE_ALTERNATE, 48);
-    didezuv_ = icon(ZEPHRIX_IDI_DIDEZUV, 48);
-    bigIcon_ = icon(ZEPHRIX_IDI_GAUGE, ::GetSystemMetrics(SM_CXICON));
-    smallIcon_ = icon(ZEPHRIX_IDI_GAUGE, ::GetSystemMetrics(SM_CXSMICON));
+    bigIcon_ = windowIcon(::GetSystemMetrics(SM_CXICON));
+    smallIcon_ = windowIcon(::GetSystemMetrics(SM_CXSMICON));
+}
 
+void Win32FormView::RegisterWindowClasses() {
     WNDCLASSEXW formClass{};
     formClass.cbSize = sizeof formClass;
     formClass.lpfnWndProc = FormProcedure;
@@ -79,7 +133,9 @@ bool Win32FormView::Create() {
     pageClass.lpszClassName = kPageClass;
     ::RegisterClassExW(&formClass);
     ::RegisterClassExW(&pageClass);
+}
 
+bool Win32FormView::CreateFormWindow() {
     // A fixed frame with caption and system menu: no sizing border, no
     // maximise or minimise box.
     const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
@@ -87,8 +143,10 @@ bool Win32FormView::Create() {
     ::AdjustWindowRectEx(&frame, style, FALSE, 0);
     window_ = ::CreateWindowExW(0, kFormClass, Wide(kWindowCaption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
-    if (window_ == nullptr) return false;
+    return window_ != nullptr;
+}
 
+bool Win32FormView::CreateControls() {
     // Children are made from the top of each container's stacking order
     // down: a new child window goes below its older siblings, so the system's
     // order then is the table's. The three labels inside the frame go just
@@ -111,7 +169,10 @@ bool Win32FormView::Create() {
         }
         if (!CreateControl(row, page, Pixels(row.left), Pixels(row.top))) return false;
     }
+    return true;
+}
 
+void Win32FormView::FillTabStrip() {
     if (const HWND tabs = Find(Control::TabStrip1, 0)) {
         for (int i = 0; i < static_cast<int>(std::size(kTabCaptions)); ++i) {
             std::wstring caption = Wide(kTabCaptions[i]);
@@ -122,7 +183,9 @@ bool Win32FormView::Create() {
         }
         ::SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
     }
-    FitDelayLabelFont();
+}
+
+void Win32FormView::SetUpSlider() {
     if (const HWND slider = Find(Control::sldMiscTweak, 0)) {
         ::SendMessageW(slider, TBM_SETRANGEMIN, FALSE, kDelaySlider.minimum);
         ::SendMessageW(slider, TBM_SETRANGEMAX, FALSE, kDelaySlider.maximum);
@@ -131,7 +194,6 @@ bool Win32FormView::Create() {
         ::SendMessageW(slider, TBM_SETTICFREQ, static_cast<WPARAM>(kDelaySlider.tickInterval), 0);
         ::SendMessageW(slider, TBM_SETPOS, TRUE, kDelaySlider.value);
     }
-    return true;
 }
 
 bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int left, int top) {
@@ -170,17 +232,7 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
     if (!row.enabled) style |= WS_DISABLED;
     // The controls that take the focus are Tab stops; of an option group
     // only the selected button.
-    switch (row.kind) {
-        case ControlKind::CommandButton:
-        case ControlKind::GraphicalButton:
-        case ControlKind::CheckBox:
-        case ControlKind::TabStrip:
-        case ControlKind::Slider: style |= WS_TABSTOP; break;
-        case ControlKind::OptionButton:
-            if (row.selected) style |= WS_TABSTOP;
-            break;
-        default: break;
-    }
+    if (TakesFocus(row.kind) && (row.kind != ControlKind::OptionButton || row.selected)) style |= WS_TABSTOP;
 
     const int id = ControlId(row.control, row.index);
     const HWND control =
@@ -350,7 +402,7 @@ bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_HSCROLL:
             // Every movement of the trackbar by the user: its Change, Click
             // and Scroll run the same handler.
-            if (form_ != nullptr && reinterpret_cast<HWND>(lParam) == Find(Control::sldMiscTweak, 0)) {
+            if (reinterpret_cast<HWND>(lParam) == Find(Control::sldMiscTweak, 0)) {
                 form_->sldMiscTweak_Change();
                 result = 0;
                 return true;
@@ -358,7 +410,7 @@ bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lPara
             return false;
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-            if (form_ != nullptr && header->hwndFrom == Find(Control::TabStrip1, 0) && header->code == TCN_SELCHANGE) {
+            if (header->hwndFrom == Find(Control::TabStrip1, 0) && header->code == TCN_SELCHANGE) {
                 form_->TabStrip1_Click();
                 result = 0;
                 return true;
@@ -386,7 +438,7 @@ bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lPara
 }
 
 void Win32FormView::HandleCommand(int id, int code) {
-    if (form_ == nullptr || code != BN_CLICKED) return;
+    if (code != BN_CLICKED) return;
     const auto found = byId_.find(id);
     if (found == byId_.end()) return;
     const auto [control, index] = found->second;
@@ -450,11 +502,11 @@ void Win32FormView::PaintBackground(HDC dc) {
     ::GetClientRect(window_, &client);
     ::FillRect(dc, &client, faceBrush_);
     // The banner, unscaled, at the top-left corner.
-    if (banner_ != nullptr) {
+    if (const HBITMAP banner = PictureBitmap(Picture::Banner)) {
         BITMAP info{};
-        ::GetObjectW(banner_, sizeof info, &info);
+        ::GetObjectW(banner, sizeof info, &info);
         const HDC memory = ::CreateCompatibleDC(dc);
-        const HGDIOBJ old = ::SelectObject(memory, banner_);
+        const HGDIOBJ old = ::SelectObject(memory, banner);
         ::BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
         ::SelectObject(memory, old);
         ::DeleteDC(memory);
@@ -475,22 +527,13 @@ void Win32FormView::PaintImages(HDC dc) {
 }
 
 HBITMAP Win32FormView::PictureBitmap(Picture picture) const {
-    switch (picture) {
-        case Picture::Banner: return banner_;
-        case Picture::Fast: return fast_;
-        case Picture::Medium: return medium_;
-        case Picture::Slow: return slow_;
-        default: return nullptr;
-    }
+    if (PictureType(picture) != IMAGE_BITMAP) return nullptr;
+    return static_cast<HBITMAP>(pictures_[static_cast<std::size_t>(picture)]);
 }
 
 HICON Win32FormView::PictureIcon(Picture picture) const {
-    switch (picture) {
-        case Picture::Gauge: return gauge_;
-        case Picture::GaugeAlternate: return gaugeAlternate_;
-        case Picture::DidezuvLogo: return didezuv_;
-        default: return nullptr;
-    }
+    if (PictureType(picture) != IMAGE_ICON) return nullptr;
+    return static_cast<HICON>(pictures_[static_cast<std::size_t>(picture)]);
 }
 
 HWND Win32FormView::Find(Control control, int index) const {
@@ -505,18 +548,12 @@ const Win32FormView::BuiltControl* Win32FormView::FindById(int id) const {
     return made == controls_.end() ? nullptr : &made->second;
 }
 
-bool Win32FormView::TakesFocus(const BuiltControl& made) const {
-    switch (made.layout->kind) {
-        case ControlKind::CommandButton:
-        case ControlKind::GraphicalButton:
-        case ControlKind::CheckBox:
-        case ControlKind::TabStrip:
-        case ControlKind::Slider: break;
-        // Of an option group only the selected button is a tab stop.
-        case ControlKind::OptionButton:
-            if ((::GetWindowLongW(made.window, GWL_STYLE) & WS_TABSTOP) == 0) return false;
-            break;
-        default: return false;
+bool Win32FormView::IsFocusableStop(const BuiltControl& made) const {
+    if (!TakesFocus(made.layout->kind)) return false;
+    // Of an option group only the selected button is a Tab stop.
+    if (made.layout->kind == ControlKind::OptionButton &&
+        (::GetWindowLongW(made.window, GWL_STYLE) & WS_TABSTOP) == 0) {
+        return false;
     }
     return ::IsWindowVisible(made.window) && ::IsWindowEnabled(made.window);
 }
@@ -524,7 +561,7 @@ bool Win32FormView::TakesFocus(const BuiltControl& made) const {
 void Win32FormView::MoveFocus(bool backwards) {
     std::vector<std::pair<int, HWND>> stops;
     for (const auto& [key, made] : controls_) {
-        if (made.layout->tabOrder != kNoTabStop && TakesFocus(made)) stops.emplace_back(made.layout->tabOrder, made.window);
+        if (made.layout->tabOrder != kNoTabStop && IsFocusableStop(made)) stops.emplace_back(made.layout->tabOrder, made.window);
     }
     if (stops.empty()) return;
     std::sort(stops.begin(), stops.end());

@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +21,18 @@ namespace zephrix::ui::win32 {
 
 class Win32FormView final : public FormView {
 public:
+    // The view owns its Form1, whose handlers the controls' events run.
     explicit Win32FormView(HINSTANCE instance);
     ~Win32FormView() override;
     Win32FormView(const Win32FormView&) = delete;
     Win32FormView& operator=(const Win32FormView&) = delete;
 
-    // The form whose handlers the controls' events run.
-    void Connect(Form1& form) { form_ = &form; }
+    Form1& Form() { return *form_; }
+
+    // The program's start: Form1's Initialize, the window built (Create),
+    // Form1's Load, then the window shown (ShowCentred). False when the
+    // window could not be built.
+    bool Start(int showCommand);
     // Builds the window and every control, not yet shown. False when the
     // system refused to create one of them.
     bool Create();
@@ -74,6 +81,14 @@ private:
     void PaintBackground(HDC dc);
     void PaintImages(HDC dc);
 
+    // The steps of Create, in order.
+    void LoadPictures();
+    void RegisterWindowClasses();
+    bool CreateFormWindow();
+    bool CreateControls();
+    void FillTabStrip();
+    void SetUpSlider();
+
     bool CreateControl(const ControlLayout& row, HWND parent, int left, int top);
     void FitDelayLabelFont();
     HWND Find(Control control, int index) const;
@@ -85,27 +100,22 @@ private:
     // within an option group, Enter presses a focused button.
     bool HandleKey(const MSG& message);
     void MoveFocus(bool backwards);
-    bool TakesFocus(const BuiltControl& made) const;
+    // A Tab stop that can take the focus right now (shown and enabled).
+    bool IsFocusableStop(const BuiltControl& made) const;
     void Dispatch(MSG& message);
 
     HINSTANCE instance_;
     HWND window_ = nullptr;
     HWND lastFocus_ = nullptr;
-    Form1* form_ = nullptr;
+    std::unique_ptr<Form1> form_;
     std::map<std::pair<Control, int>, BuiltControl> controls_;
     std::map<int, std::pair<Control, int>> byId_;
     HFONT dialogFont_ = nullptr;
     HFONT labelFont_ = nullptr;
     HFONT delayFont_ = nullptr;  // Label2's, where the dialog font is too wide
     HBRUSH faceBrush_ = nullptr;
-    HBITMAP banner_ = nullptr;
-    HBITMAP fast_ = nullptr;
-    HBITMAP medium_ = nullptr;
-    HBITMAP slow_ = nullptr;
-    HICON gauge_ = nullptr;
-    HICON gaugeAlternate_ = nullptr;
-    HICON didezuv_ = nullptr;
-    HICON bigIcon_ = nullptr;
+    std::array<HANDLE, kPictureCount> pictures_{};  // by Picture: bitmaps and icons
+    HICON bigIcon_ = nullptr;  // the window's own icon, two sizes
     HICON smallIcon_ = nullptr;
 };
 
