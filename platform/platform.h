@@ -118,8 +118,8 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
 bool RemoveFile(const std::string& path, std::string* reason);
 
 // Running as the superuser on a folder that belongs to another user (the
-// owner of the folder itself, or of the link that names it), becomes that
-// user for good: their uid, their primary group and supplementary groups (the
+// first owner other than the superuser of a folder or link on the way to it,
+// else the folder's own owner), becomes that user for good: their uid, their primary group and supplementary groups (the
 // folder's group when the system knows no such user). Call it before anything
 // in that folder is opened: from then on the program can do there only what
 // the user could do, and every new file is theirs. Does nothing for another
