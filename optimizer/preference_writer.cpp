@@ -38,7 +38,8 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
                                 Failure* failure) {
     if (!IsSpeedMode(mode)) {
-        Report(failure, "Unknown speed mode " + std::to_string(mode), {}, "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
+        Report(failure, "Unknown speed mode " + std::to_string(mode), {},
+               "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
         return WriteResult::kFailed;
     }
     const std::string bytes = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
@@ -58,9 +59,15 @@ WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std:
     return WriteResult::kWritten;
 }
 
-bool WriteFastProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kFast, path, miscTweakBlock, failure)); }
-bool WriteMediumProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kMedium, path, miscTweakBlock, failure)); }
-bool WriteSlowProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure)); }
+bool WriteFastProfile(std::string path, Failure* failure) {
+    return Done(WritePreferenceFile(kFast, path, miscTweakBlock, failure));
+}
+bool WriteMediumProfile(std::string path, Failure* failure) {
+    return Done(WritePreferenceFile(kMedium, path, miscTweakBlock, failure));
+}
+bool WriteSlowProfile(std::string path, Failure* failure) {
+    return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure));
+}
 
 bool ApplySpeedMode(std::int32_t mode, Failure* failure) {
     // The profile is located anew for every write, also for a mode that is

@@ -137,16 +137,16 @@ bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason);
 // root such as "/" or "C:\") and its file name.
 bool GetExecutableLocation(std::string& folder, std::string& fileName);
 
-// Lets the system draw standard controls in the desktop's visual style
-// (Windows common controls); nothing elsewhere. Never reports a failure.
-void InitCommonControls();
-
 // True when standard input is a terminal, where a user can answer a question.
 bool StandardInputIsTerminal();
 
 // Hands a web address to the desktop's default browser. The result tells only
 // whether it could be handed over.
 bool OpenWebAddress(const std::string& address);
+
+// The address by which OpenWebAddress opens a local file: Windows' shell takes
+// the plain path, elsewhere it is a "file://" address.
+std::string LocalFileAddress(const std::string& path);
 
 // The system's private-profile reader (GetPrivateProfileStringW) with a
 // 255-character buffer: at most 254 characters, empty when missing. Always

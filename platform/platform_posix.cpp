@@ -593,7 +593,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
     const FileDescriptor file = OpenRegularFileForReading(path, reason);
     if (!file.IsOpen()) return false;
     struct stat info {};
-    const unsigned long long size = ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
+    const unsigned long long size =
+        ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
     const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
         for (;;) {
             const ssize_t got = ::read(file.Get(), buffer, capacity);
@@ -777,10 +778,6 @@ bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     return !fileName.empty();
 }
 
-void InitCommonControls() {
-    // The toolkit draws its controls in the desktop's style by itself.
-}
-
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool OpenWebAddress(const std::string& address) {
@@ -808,6 +805,8 @@ bool OpenWebAddress(const std::string& address) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+std::string LocalFileAddress(const std::string& path) { return "file://" + path; }
 
 // No system reader of INI files here: ReadIniValue parses them itself.
 std::string ReadPrivateProfileValue(const std::string&, const std::string&, const std::string&) { return {}; }
