@@ -298,8 +298,11 @@ Target ResolveTarget(const Session& s, const std::string& what) {
             target.folder.pop_back();
         }
         target.preferenceFile = target.folder + platform::kSeparator + "user.js";
+        std::string whose;
         if (!platform::IsDirectory(target.folder)) {
             Report(&target.missing, what, target.folder, "no such profile folder");
+        } else if (!platform::FolderIsOfCurrentUser(target.folder, &whose)) {
+            Report(&target.missing, what, target.folder, whose);
         }
         return target;
     }
@@ -310,12 +313,15 @@ Target ResolveTarget(const Session& s, const std::string& what) {
     }
     target.folder = DidezuvFolderPath() + platform::kSeparator + target.profile;
     target.preferenceFile = PreferenceFilePathFor(target.profile);
+    if (std::string whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
+        Report(&target.missing, what, target.folder, whose);
+    }
     return target;
 }
 
 void Describe(Session& s, const Target& target) {
-    s.result["profile"] = target.folder.empty() ? json(nullptr) : json(target.folder);
-    s.result["preferenceFile"] = target.preferenceFile.empty() ? json(nullptr) : json(target.preferenceFile);
+    s.result["profile"] = target.folder.empty() ? json(nullptr) : PathJson(target.folder);
+    s.result["preferenceFile"] = target.preferenceFile.empty() ? json(nullptr) : PathJson(target.preferenceFile);
 }
 
 // "found", "missing", or "not a file" for a folder (or anything else) at the path.
@@ -412,13 +418,13 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
 
 void PrintStatus(const StatusReport& r, std::ostream& out) {
     if (r.profileOption) {
-        out << "Profile folder:   " << r.profileFolder << " (found)\n";
+        out << "Profile folder:   " << EscapeControlBytes(r.profileFolder) << " (found)\n";
     } else {
-        out << "Didezuv folder:   " << r.didezuvFolder << " (" << (r.didezuvFolderFound ? "found" : "missing") << ")\n";
+        out << "Didezuv folder:   " << EscapeControlBytes(r.didezuvFolder) << " (" << (r.didezuvFolderFound ? "found" : "missing") << ")\n";
         if (r.profileName.empty()) {
-            out << "Profile:          none (" << MissingProfileReason() << ")\n";
+            out << "Profile:          none (" << EscapeControlBytes(MissingProfileReason()) << ")\n";
         } else {
-            out << "Profile:          " << r.profileName << " (" << (r.profileFolderFound ? "found" : "missing") << ")\n";
+            out << "Profile:          " << EscapeControlBytes(r.profileName) << " (" << (r.profileFolderFound ? "found" : "missing") << ")\n";
         }
     }
     if (!r.hasProfile) {
@@ -426,8 +432,8 @@ void PrintStatus(const StatusReport& r, std::ostream& out) {
         out << "Preference file:  none (no profile)\n";
         out << "Backup file:      none (no profile)\n";
     } else {
-        out << "Preference file:  " << r.preferenceFile << " (" << r.preferenceFileState << ")\n";
-        out << "Backup file:      " << r.backupFile << " (" << (r.backupFileFound ? "found" : "missing") << ")\n";
+        out << "Preference file:  " << EscapeControlBytes(r.preferenceFile) << " (" << r.preferenceFileState << ")\n";
+        out << "Backup file:      " << EscapeControlBytes(r.backupFile) << " (" << (r.backupFileFound ? "found" : "missing") << ")\n";
     }
     if (r.saved) {
         out << "Saved choices:\n";
@@ -439,13 +445,13 @@ void PrintStatus(const StatusReport& r, std::ostream& out) {
 
 // Every key is there whatever happens; null where there is nothing.
 void StatusJson(const StatusReport* r, json& result) {
-    const auto text = [](const std::string& value) { return value.empty() ? json(nullptr) : json(value); };
+    const auto text = [](const std::string& value) { return value.empty() ? json(nullptr) : PathJson(value); };
     const bool files = r != nullptr && r->hasProfile;
     result["didezuvFolder"] = r != nullptr ? text(r->didezuvFolder) : json(nullptr);
     result["profileName"] = r != nullptr ? text(r->profileName) : json(nullptr);
     result["preferenceFileState"] = files ? json(r->preferenceFileState) : json(nullptr);
     result["preferenceFileFound"] = files ? json(r->preferenceFileState == "found") : json(nullptr);
-    result["backupFile"] = files ? json(r->backupFile) : json(nullptr);
+    result["backupFile"] = files ? PathJson(r->backupFile) : json(nullptr);
     result["backupFileFound"] = files ? json(r->backupFileFound) : json(nullptr);
     result["savedChoices"] = r != nullptr && r->saved ? ChoicesJson(r->choices) : json(nullptr);
     result["choices"] = r != nullptr ? ChoicesJson(r->choices) : json(nullptr);
@@ -455,8 +461,8 @@ int Status(Session& s) {
     StatusJson(nullptr, s.result);
     Failure failure;
     const StatusReport report = GatherStatus(s, &failure);
-    s.result["profile"] = report.profileFolder.empty() ? json(nullptr) : json(report.profileFolder);
-    s.result["preferenceFile"] = report.preferenceFile.empty() ? json(nullptr) : json(report.preferenceFile);
+    s.result["profile"] = report.profileFolder.empty() ? json(nullptr) : PathJson(report.profileFolder);
+    s.result["preferenceFile"] = report.preferenceFile.empty() ? json(nullptr) : PathJson(report.preferenceFile);
     if (!failure.what.empty()) return Failed(s, failure);
     StatusJson(&report, s.result);
     PrintStatus(report, s.t.out);
@@ -470,11 +476,11 @@ int Profiles(Session& s) {
     for (const ProfileEntry& p : profiles) {
         list.push_back({{"section", p.section},
                         {"name", p.name},
-                        {"folder", p.folder},
+                        {"folder", PathJson(p.folder)},
                         {"default", p.markedDefault},
                         {"savedChoices", p.hasSavedChoices},
                         {"usedByWindow", p.usedByWindow}});
-        s.t.out << p.section << "\t" << p.name << "\t" << p.folder;
+        s.t.out << EscapeControlBytes(p.section) << "\t" << EscapeControlBytes(p.name) << "\t" << EscapeControlBytes(p.folder);
         if (p.markedDefault) s.t.out << "\t(default)";
         if (p.hasSavedChoices) s.t.out << "\t(saved choices)";
         if (p.usedByWindow) s.t.out << "\t(used)";
@@ -523,6 +529,12 @@ int Optimize(Session& s) {
         Failure failure;
         if (wouldChange && !PredictWrite(target.preferenceFile, &failure)) return Failed(s, failure);
         if (s.line.diff) {
+            if (!DiffFits(current, bytes)) {
+                return Failed(s, {"Could not show the changes", target.preferenceFile,
+                                  "a diff is shown for files of at most " + std::to_string(kDiffLineLimit) +
+                                      " lines and " + std::to_string(kDiffByteLimit / (1024 * 1024)) +
+                                      " MiB; this one is bigger"});
+            }
             const std::string text = UnifiedDiff(current, bytes, target.preferenceFile,
                                                  target.preferenceFile + " (optimized)");
             t.out << text;
@@ -533,7 +545,7 @@ int Optimize(Session& s) {
             s.result["content"] = bytes;
         }
         if (s.line.check) {
-            t.out << target.preferenceFile
+            t.out << EscapeControlBytes(target.preferenceFile)
                   << (wouldChange ? " would be rewritten\n" : " already holds these choices\n");
             if (wouldChange) return kFailed;
         }
@@ -545,7 +557,7 @@ int Optimize(Session& s) {
     s.result["wouldChange"] = written == WriteResult::kWritten;
     if (written == WriteResult::kUnchanged) {
         // The file is left alone: its time, its attributes and its bytes.
-        t.out << target.preferenceFile << " already holds these choices; it was not rewritten\n";
+        t.out << EscapeControlBytes(target.preferenceFile) << " already holds these choices; it was not rewritten\n";
         return kSuccess;
     }
     s.result["changed"] = true;
@@ -571,7 +583,7 @@ int Explain(Session& s) {
         s.result["savedChoices"] = ChoicesJson(choices);
         saved = true;
     }
-    s.t.out << (saved ? "From the saved choices in " + target.preferenceFile
+    s.t.out << (saved ? "From the saved choices in " + EscapeControlBytes(target.preferenceFile)
                       : std::string("From the window's first choices (nothing saved)"))
             << (s.line.choiceOptions.empty() ? ":\n" : ", with the options:\n");
     ApplyChoiceOptions(s.line, choices);
@@ -596,10 +608,11 @@ int Backup(Session& s) {
     if (!target.missing.what.empty()) return Failed(s, target.missing);
     const std::string& preferenceFile = target.preferenceFile;
     const std::string backupFile = BackupFilePath(preferenceFile);
-    s.result["backupFile"] = backupFile;
+    s.result["backupFile"] = PathJson(backupFile);
     if (BackupFileFound(preferenceFile) && SameBytes(preferenceFile, backupFile)) {
         // Nothing to copy, and so nothing to ask.
-        t.out << backupFile << " already holds the bytes of " << preferenceFile << "; nothing was copied\n";
+        t.out << EscapeControlBytes(backupFile) << " already holds the bytes of " << EscapeControlBytes(preferenceFile)
+              << "; nothing was copied\n";
         return kSuccess;
     }
     bool askedWithoutTerminal = false;
@@ -624,14 +637,14 @@ int Backup(Session& s) {
     switch (BackupPreferenceFile(preferenceFile, ask, &failure)) {
         case BackupResult::Copied:
             s.result["changed"] = true;
-            t.out << "Backed up " << preferenceFile << " to " << backupFile << "\n";
+            t.out << "Backed up " << EscapeControlBytes(preferenceFile) << " to " << EscapeControlBytes(backupFile) << "\n";
             return kSuccess;
         case BackupResult::Declined:
             if (askedWithoutTerminal) {
                 return Failed(s, {"The backup file already exists and was kept", backupFile,
                                   "run 'zephrix backup --yes' to overwrite it"});
             }
-            t.out << "The backup file " << backupFile << " was kept.\n";
+            t.out << "The backup file " << EscapeControlBytes(backupFile) << " was kept.\n";
             return kSuccess;
         case BackupResult::Failed:
             break;
@@ -646,11 +659,12 @@ int Restore(Session& s) {
     Describe(s, target);
     if (!target.missing.what.empty()) return Failed(s, target.missing);
     const std::string backupFile = BackupFilePath(target.preferenceFile);
-    s.result["backupFile"] = backupFile;
+    s.result["backupFile"] = PathJson(backupFile);
     if (platform::FileExists(target.preferenceFile) && BackupFileFound(target.preferenceFile) &&
         SameBytes(backupFile, target.preferenceFile)) {
         // Its time and attributes stay too.
-        t.out << target.preferenceFile << " already holds the bytes of " << backupFile << "; it was not rewritten\n";
+        t.out << EscapeControlBytes(target.preferenceFile) << " already holds the bytes of " << EscapeControlBytes(backupFile)
+              << "; it was not rewritten\n";
         return kSuccess;
     }
     Failure failure;
@@ -702,6 +716,13 @@ int RunCommand(Session& s) {
     }
     if (line.command == nullptr) return UsageError(s, "no command given");
     const std::string_view command = line.command->name;
+    {
+        // Run by the superuser on another user's folder, everything from the
+        // first look inside it on is done as that user.
+        std::string reason;
+        const std::string folder = line.profileFolder ? *line.profileFolder : DidezuvFolderPath();
+        if (!platform::ActAsOwnerOf(folder, &reason)) return Failed(s, {"Could not act as the user", folder, reason});
+    }
     if (command == "status") return Status(s);
     if (command == "profiles") return Profiles(s);
     if (command == "optimize") return Optimize(s);

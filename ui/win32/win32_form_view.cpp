@@ -99,6 +99,8 @@ bool Win32FormView::Start(int showCommand) {
     if (!Create()) return false;
     form_->Load();
     ShowCentred(showCommand);
+    // On the screen now: a warning about saved choices that could not be read.
+    form_->Shown();
     return true;
 }
 
