@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,13 @@ inline constexpr std::string_view kModeNames[kSpeedModeCount] = {"fast", "medium
 // {"mode": "fast", "tweaks": {"no-blink": "off", ...}, "menu": "click" or 250};
 // a tweak is "on", "off" or "grayed".
 nlohmann::json ChoicesJson(const Choices& choices);
+
+// A path as a JSON string. A path that is valid UTF-8 is given as it is. One
+// that is not (a POSIX file name may hold any bytes) is given with every byte
+// that is not part of a valid UTF-8 sequence, and every backslash, written as
+// the four characters "\xNN" (two upper-case hex digits), so that the bytes
+// of the real name can be recovered from it.
+nlohmann::json PathJson(const std::string& path);
 
 // {"what": ..., "path": ..., "reason": ...}
 nlohmann::json FailureJson(const Failure& failure);

@@ -1,6 +1,8 @@
 #include "cli/profile_list.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "inifile/ini_file.h"
@@ -39,38 +41,54 @@ std::string ProfileSectionName(std::string_view line) {
     return std::string(name);
 }
 
+std::string AsciiLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
 }  // namespace
 
 std::vector<ProfileEntry> ParseProfiles(const std::string& content, const std::string& didezuvFolder) {
-    std::vector<std::string> sections;
+    // One pass finds every profile section and where it starts; each value is
+    // then looked up from there, so the file is read once in all (time linear
+    // in its size, whatever the number of sections).
+    struct Section {
+        std::string name;
+        std::string_view from;
+    };
+    std::vector<Section> sections;
+    std::unordered_set<std::string> seen;
     std::size_t start = 0;
     while (start <= content.size()) {
         std::size_t end = content.find_first_of("\r\n", start);
         if (end == std::string::npos) end = content.size();
         std::string section = ProfileSectionName(std::string_view(content).substr(start, end - start));
-        // Only the first section of a name counts, as for every other look-up.
-        if (!section.empty() && std::find(sections.begin(), sections.end(), section) == sections.end()) {
-            sections.push_back(std::move(section));
+        // Only the first section of a name counts (names match ignoring the
+        // case of A-Z), as for every other look-up.
+        if (!section.empty() && seen.insert(AsciiLower(section)).second) {
+            sections.push_back({std::move(section), std::string_view(content).substr(start)});
         }
         start = end + 1;
     }
     std::vector<ProfileEntry> profiles;
-    for (const std::string& section : sections) {
-        std::string path = ParseIniValue(content, section, "Path");
+    for (const Section& found : sections) {
+        // `from` starts with this section's header and the look-up stops at
+        // the next header.
+        const std::string& section = found.name;
+        const auto value = [&found](std::string_view key) { return ParseIniValue(found.from, found.name, key); };
+        std::string path = value("Path");
         if (path.empty()) continue;
         std::replace(path.begin(), path.end(), '/', platform::kSeparator);
         ProfileEntry entry;
         entry.section = section;
-        entry.name = ParseIniValue(content, section, "Name");
-        entry.folder = ParseIniValue(content, section, "IsRelative") == "0"
+        entry.name = value("Name");
+        entry.folder = value("IsRelative") == "0"
                            ? path
                            : didezuvFolder + platform::kSeparator + path;
-        entry.markedDefault = ParseIniValue(content, section, "Default") == "1";
+        entry.markedDefault = value("Default") == "1";
         // The window reads [Profile0] with the same A-Z-blind match.
-        std::string lower = section;
-        std::transform(lower.begin(), lower.end(), lower.begin(),
-                       [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
-        entry.usedByWindow = lower == "profile0";
+        entry.usedByWindow = AsciiLower(section) == "profile0";
         profiles.push_back(std::move(entry));
     }
     return profiles;

@@ -25,7 +25,16 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+bool TextFits(const std::string& text) {
+    if (text.size() > kDiffByteLimit) return false;
+    std::size_t lines = 0;
+    for (const char c : text) lines += c == '\n' ? 1 : 0;
+    return lines + (text.empty() || text.back() == '\n' ? 0 : 1) <= kDiffLineLimit;
+}
+
 }  // namespace
+
+bool DiffFits(const std::string& before, const std::string& after) { return TextFits(before) && TextFits(after); }
 
 std::string UnifiedDiff(const std::string& before, const std::string& after, const std::string& beforeLabel,
                         const std::string& afterLabel) {

@@ -117,8 +117,11 @@ Target ResolveTarget(const Session& s, const std::string& what) {
             target.folder.pop_back();
         }
         target.preferenceFile = target.folder + platform::kSeparator + "user.js";
+        std::string whose;
         if (!platform::IsDirectory(target.folder)) {
             Report(&target.missing, what, target.folder, "no such profile folder");
+        } else if (!platform::FolderIsOfCurrentUser(target.folder, &whose)) {
+            Report(&target.missing, what, target.folder, whose);
         }
         return target;
     }
@@ -129,12 +132,15 @@ Target ResolveTarget(const Session& s, const std::string& what) {
     }
     target.folder = DidezuvFolderPath() + platform::kSeparator + target.profile;
     target.preferenceFile = PreferenceFilePathFor(target.profile);
+    if (std::string whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
+        Report(&target.missing, what, target.folder, whose);
+    }
     return target;
 }
 
 void Describe(Session& s, const Target& target) {
-    s.result["profile"] = target.folder.empty() ? json(nullptr) : json(target.folder);
-    s.result["preferenceFile"] = target.preferenceFile.empty() ? json(nullptr) : json(target.preferenceFile);
+    s.result["profile"] = target.folder.empty() ? json(nullptr) : PathJson(target.folder);
+    s.result["preferenceFile"] = target.preferenceFile.empty() ? json(nullptr) : PathJson(target.preferenceFile);
 }
 
 int Status(Session& s) {
@@ -143,16 +149,16 @@ int Status(Session& s) {
     Describe(s, target);
     if (s.profileFolder) {
         if (!target.missing.what.empty()) return Failed(s, target.missing);
-        t.out << "Profile folder:   " << target.folder << " (found)\n";
+        t.out << "Profile folder:   " << EscapeControlBytes(target.folder) << " (found)\n";
     } else {
         // The profile is read once: everything shown comes from that one read.
         const std::string folder = DidezuvFolderPath();
         const std::string& profile = target.profile;
-        t.out << "Didezuv folder:   " << folder << " (" << FoundOrMissing(DidezuvFolderExists()) << ")\n";
+        t.out << "Didezuv folder:   " << EscapeControlBytes(folder) << " (" << FoundOrMissing(DidezuvFolderExists()) << ")\n";
         if (profile.empty()) {
-            t.out << "Profile:          none (" << MissingProfileReason() << ")\n";
+            t.out << "Profile:          none (" << EscapeControlBytes(MissingProfileReason()) << ")\n";
         } else {
-            t.out << "Profile:          " << profile << " ("
+            t.out << "Profile:          " << EscapeControlBytes(profile) << " ("
                   << FoundOrMissing(platform::IsDirectory(DidezuvFolderPath() + platform::kSeparator + profile))
                   << ")\n";
         }
@@ -171,9 +177,9 @@ int Status(Session& s) {
     } else {
         const bool preferenceFound = platform::FileExists(preferenceFile);
         const bool backupFound = platform::FileExists(backupFile);
-        t.out << "Preference file:  " << preferenceFile << " (" << FoundOrMissing(preferenceFound) << ")\n";
-        t.out << "Backup file:      " << backupFile << " (" << FoundOrMissing(backupFound) << ")\n";
-        s.result["backupFile"] = backupFile;
+        t.out << "Preference file:  " << EscapeControlBytes(preferenceFile) << " (" << FoundOrMissing(preferenceFound) << ")\n";
+        t.out << "Backup file:      " << EscapeControlBytes(backupFile) << " (" << FoundOrMissing(backupFound) << ")\n";
+        s.result["backupFile"] = PathJson(backupFile);
         s.result["preferenceFileFound"] = preferenceFound;
         s.result["backupFileFound"] = backupFound;
     }
@@ -205,11 +211,11 @@ int Profiles(Session& s) {
     for (const ProfileEntry& p : profiles) {
         list.push_back({{"section", p.section},
                         {"name", p.name},
-                        {"folder", p.folder},
+                        {"folder", PathJson(p.folder)},
                         {"default", p.markedDefault},
                         {"savedChoices", p.hasSavedChoices},
                         {"usedByWindow", p.usedByWindow}});
-        s.t.out << p.section << "\t" << p.name << "\t" << p.folder;
+        s.t.out << EscapeControlBytes(p.section) << "\t" << EscapeControlBytes(p.name) << "\t" << EscapeControlBytes(p.folder);
         if (p.markedDefault) s.t.out << "\t(default)";
         if (p.hasSavedChoices) s.t.out << "\t(saved choices)";
         if (p.usedByWindow) s.t.out << "\t(used)";
@@ -330,6 +336,12 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
         if (!exists) current.clear();
         s.result["wouldChange"] = !exists || current != bytes;
         if (diff) {
+            if (!DiffFits(current, bytes)) {
+                return Failed(s, {"Could not show the changes", target.preferenceFile,
+                                  "a diff is shown for files of at most " + std::to_string(kDiffLineLimit) +
+                                      " lines and " + std::to_string(kDiffByteLimit / (1024 * 1024)) +
+                                      " MiB; this one is bigger"});
+            }
             const std::string text = UnifiedDiff(current, bytes, target.preferenceFile,
                                                  target.preferenceFile + " (optimized)");
             t.out << text;
@@ -346,7 +358,7 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
     if (written == WriteResult::kFailed) return Failed(s, failure);
     if (written == WriteResult::kUnchanged) {
         // The file is left alone: its time, its attributes and its bytes.
-        t.out << target.preferenceFile << " already holds these choices; it was not rewritten\n";
+        t.out << EscapeControlBytes(target.preferenceFile) << " already holds these choices; it was not rewritten\n";
         return kSuccess;
     }
     s.result["changed"] = true;
@@ -384,7 +396,7 @@ int Backup(const std::vector<std::string>& args, Session& s) {
     Describe(s, target);
     if (!target.missing.what.empty()) return Failed(s, target.missing);
     const std::string& preferenceFile = target.preferenceFile;
-    s.result["backupFile"] = BackupFilePath(preferenceFile);
+    s.result["backupFile"] = PathJson(BackupFilePath(preferenceFile));
     bool askedWithoutTerminal = false;
     // The question's default, Yes, is also the prompt's: an empty line says Yes.
     const MessageBoxFunction ask = [&](const Message& question) {
@@ -403,18 +415,18 @@ int Backup(const std::vector<std::string>& args, Session& s) {
     switch (BackupPreferenceFile(preferenceFile, ask, &failure)) {
         case BackupResult::Copied:
             s.result["changed"] = true;
-            t.out << "Backed up " << preferenceFile << " to " << BackupFilePath(preferenceFile) << "\n";
+            t.out << "Backed up " << EscapeControlBytes(preferenceFile) << " to " << EscapeControlBytes(BackupFilePath(preferenceFile)) << "\n";
             return kSuccess;
         case BackupResult::Declined:
             if (askedWithoutTerminal) {
-                t.err << "zephrix: the backup file " << BackupFilePath(preferenceFile)
+                t.err << "zephrix: the backup file " << EscapeControlBytes(BackupFilePath(preferenceFile))
                       << " already exists and was kept; run 'zephrix backup --yes' to overwrite it\n";
                 s.result["error"] = FailureJson({"The backup file already exists and was kept",
                                                  BackupFilePath(preferenceFile),
                                                  "run 'zephrix backup --yes' to overwrite it"});
                 return kFailed;
             }
-            t.out << "The backup file " << BackupFilePath(preferenceFile) << " was kept.\n";
+            t.out << "The backup file " << EscapeControlBytes(BackupFilePath(preferenceFile)) << " was kept.\n";
             return kSuccess;
         case BackupResult::Failed:
             break;
@@ -428,7 +440,7 @@ int Restore(const std::vector<std::string>& args, Session& s) {
     const Target target = ResolveTarget(s, "Could not restore the preference file");
     Describe(s, target);
     if (!target.missing.what.empty()) return Failed(s, target.missing);
-    s.result["backupFile"] = BackupFilePath(target.preferenceFile);
+    s.result["backupFile"] = PathJson(BackupFilePath(target.preferenceFile));
     Failure failure;
     const MessageBoxFunction show = [&](const Message& message) {
         t.out << message.text << "\n";
@@ -481,6 +493,14 @@ int RunCommand(std::vector<std::string> arguments, Session& s) {
             terminal.out << kUsage;
             return kSuccess;
         }
+    }
+    if (command == "status" || command == "profiles" || command == "optimize" || command == "backup" ||
+        command == "restore") {
+        // Run by the superuser on another user's folder, everything from the
+        // first look inside it on is done as that user.
+        std::string reason;
+        const std::string folder = s.profileFolder ? *s.profileFolder : DidezuvFolderPath();
+        if (!platform::ActAsOwnerOf(folder, &reason)) return Failed(s, {"Could not act as the user", folder, reason});
     }
     if (command == "status") {
         if (arguments.size() > 1) return UsageError(s, "status: unknown option '" + arguments[1] + "'");

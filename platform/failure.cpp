@@ -11,7 +11,24 @@ std::string Failure::Describe() const {
         if (!line.empty()) line += ": ";
         line += *piece;
     }
-    return line;
+    return EscapeControlBytes(line);
+}
+
+std::string EscapeControlBytes(std::string_view text) {
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != 0x7F) {
+            escaped += c;
+            continue;
+        }
+        constexpr char kHex[] = "0123456789ABCDEF";
+        escaped += "\\x";
+        escaped += kHex[byte >> 4];
+        escaped += kHex[byte & 0x0F];
+    }
+    return escaped;
 }
 
 void Report(Failure* failure, std::string what, std::string path, std::string reason) {

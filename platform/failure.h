@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace zephrix {
 
@@ -12,9 +13,15 @@ struct Failure {
     std::string path;
     std::string reason;
 
-    // One line: "what: path: reason", leaving out the empty pieces.
+    // One line: "what: path: reason", leaving out the empty pieces, with
+    // control bytes escaped.
     std::string Describe() const;
 };
+
+// A text for a message of one line: every control byte (0x00-0x1F and 0x7F,
+// a line break or an escape sequence in a file name) is shown as "\xNN" with
+// two upper-case hex digits; everything else is kept as it is.
+std::string EscapeControlBytes(std::string_view text);
 
 // Fills *failure when the caller asked for the detail.
 void Report(Failure* failure, std::string what, std::string path, std::string reason);

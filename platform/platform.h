@@ -117,6 +117,22 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
 // Deletes a file.
 bool RemoveFile(const std::string& path, std::string* reason);
 
+// Running as the superuser on a folder that belongs to another user (the
+// owner of the folder itself, or of the link that names it), becomes that
+// user for good: their uid, their primary group and supplementary groups (the
+// folder's group when the system knows no such user). Call it before anything
+// in that folder is opened: from then on the program can do there only what
+// the user could do, and every new file is theirs. Does nothing for another
+// user than the superuser, for a folder of the superuser's own and for one
+// that is not there. False with *reason when the change failed (then nothing
+// more may be done). Windows: nothing.
+bool ActAsOwnerOf(const std::string& folder, std::string* reason);
+
+// True unless the program was started by the superuser and the folder (a
+// profile folder) belongs to another user than the one it runs as now: a
+// folder of yet another user than the one it acts for. *reason says whose.
+bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason);
+
 // The folder of the running executable (no trailing separator, except for a
 // root such as "/" or "C:\") and its file name.
 bool GetExecutableLocation(std::string& folder, std::string& fileName);

@@ -15,13 +15,20 @@
 #include <functional>
 #include <mutex>
 #include <random>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pthread.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -68,6 +75,17 @@ private:
 class FolderListing {
 public:
     explicit FolderListing(const std::string& folder) : directory_(::opendir(folder.c_str())) {}
+    // Lists the folder open at `folderFd` (which stays open).
+    explicit FolderListing(int folderFd) : directory_(nullptr) {
+        const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+        if (copy < 0) return;
+        directory_ = ::fdopendir(copy);
+        if (directory_ == nullptr) {
+            ::close(copy);
+            return;
+        }
+        ::rewinddir(directory_);
+    }
     ~FolderListing() {
         if (directory_ != nullptr) ::closedir(directory_);
     }
@@ -154,35 +172,39 @@ bool WriteAll(int fd, std::string_view bytes, std::string* reason) {
 // Removes the temporary files of writes that were killed before they could
 // clean up (SIGKILL, a power cut): only our names, only plain files, and only
 // stale ones (temporary_names.h).
-void RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
-    FolderListing listing(folder);
+void RemoveStaleTemporaries(int folderFd, const std::string& targetName) {
+    FolderListing listing(folderFd);
     if (!listing.IsOpen()) return;
     const std::time_t now = std::time(nullptr);
     while (const dirent* entry = listing.Next()) {
         if (!IsOwnTemporaryName(entry->d_name, targetName)) continue;
         struct stat info {};
         if (::fstatat(listing.Fd(), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) continue;
+        // Only a file of the user the program runs as, with no other name
+        // (a hard link to another file is that file).
+        if (info.st_uid != ::geteuid() || info.st_nlink != 1) continue;
         if (!IsStaleTemporary(static_cast<long long>(now - info.st_mtime))) continue;
         ::unlinkat(listing.Fd(), entry->d_name, 0);
     }
 }
 
-std::string RandomTemporaryName(const std::string& target) {
+// A temporary name (no folder) for a file named `targetName`.
+std::string RandomTemporaryName(const std::string& targetName) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned long>(::getpid())};
-    std::string folder = FolderOf(target);
-    if (folder.back() != '/') folder += '/';
-    return folder + TemporaryName(BaseName(target), random());
+    return TemporaryName(targetName, random());
 }
 
-// The name of the temporary file that exists right now, for the signal
-// handler: it removes the file and then lets the signal end the process.
-char pendingTemporary[PATH_MAX + 1];
+// The temporary file that exists right now, by its folder's descriptor and
+// its name, for the signal handler: it removes the file and then lets the
+// signal end the process.
+char pendingTemporary[NAME_MAX + 1];
+int pendingTemporaryFolder = -1;
 volatile std::sig_atomic_t pendingTemporaryArmed = 0;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 extern "C" void RemovePendingTemporaryAndEnd(int signal) {
     const int savedErrno = errno;
-    if (pendingTemporaryArmed != 0) ::unlink(pendingTemporary);
+    if (pendingTemporaryArmed != 0) ::unlinkat(pendingTemporaryFolder, pendingTemporary, 0);
     // SA_RESETHAND has put the default action back; the signal raised again
     // is delivered as soon as this handler returns, and ends the process.
     ::raise(signal);
@@ -226,11 +248,12 @@ private:
 };
 
 // Call with the ending signals held.
-void ArmPendingTemporary(const std::string& path) {
-    if (path.size() > PATH_MAX) return;
+void ArmPendingTemporary(int folderFd, const std::string& name) {
+    if (name.size() > NAME_MAX) return;
     pendingTemporaryArmed = 0;
     std::atomic_signal_fence(std::memory_order_seq_cst);
-    std::memcpy(pendingTemporary, path.c_str(), path.size() + 1);
+    pendingTemporaryFolder = folderFd;
+    std::memcpy(pendingTemporary, name.c_str(), name.size() + 1);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     pendingTemporaryArmed = 1;
 }
@@ -245,20 +268,43 @@ mode_t CurrentUmask() {
 
 // Who may use the new file: the old file's owner, group and permissions, or
 // for a file that is new, the permissions a new file gets under the umask.
+// The access control list (on file systems that have them), whose named
+// users and groups the permission bits alone do not show.
+using AccessControlList = std::shared_ptr<std::remove_pointer_t<acl_t>>;
+
+AccessControlList MakeAccessControlList(acl_t acl) {
+    if (acl == nullptr) return {};
+    return AccessControlList(acl, [](acl_t list) { ::acl_free(list); });
+}
+
 struct Access {
     bool known = false;
     mode_t mode = 0;
     uid_t owner = 0;
     gid_t group = 0;
+    AccessControlList acl;
 };
 
-Access AccessOfExisting(const std::string& path) {
+#ifndef O_PATH
+#define O_PATH O_RDONLY
+#endif
+
+// The access of the plain file `name` in the open folder, if there is one.
+Access AccessOfExisting(int folderFd, const std::string& name) {
+    const FileDescriptor file(::openat(folderFd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
-    return {true, info.st_mode, info.st_uid, info.st_gid};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    // The list of this very file, which needs no permission to read it.
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file.Get());
+    return {true, info.st_mode, info.st_uid, info.st_gid, MakeAccessControlList(::acl_get_file(procPath, ACL_TYPE_ACCESS))};
 }
 
-Access AccessOf(const struct stat& info) { return {true, info.st_mode, info.st_uid, info.st_gid}; }
+Access AccessOf(int fd, const struct stat& info) {
+    return {true, info.st_mode, info.st_uid, info.st_gid, MakeAccessControlList(::acl_get_fd(fd))};
+}
+
+bool AccessControlListsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 // Gives the new file the owner, group and permission bits of `access`; the
 // owner may always read and write it. A group that cannot be kept (only the
@@ -272,6 +318,16 @@ bool SetAccess(int fd, const Access& access, std::string* reason) {
         if (::fstat(fd, &mine) == 0 && (mine.st_uid != access.owner || mine.st_gid != access.group)) {
             if (::fchown(fd, access.owner, access.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
                 mode &= static_cast<mode_t>(~0070);
+            }
+        }
+        // The old file's list, entries for named users and groups included;
+        // it replaces whatever the new file inherited from the folder's
+        // default list. The permission bits set after it keep the owner's
+        // read and write and may narrow the group class (the list's mask).
+        if (access.acl) {
+            if (ShouldFail("acl_set_fd", reason)) return false;
+            if (::acl_set_fd(fd, access.acl.get()) != 0 && !AccessControlListsUnsupported(errno)) {
+                return Fail(reason, errno);
             }
         }
     }
@@ -290,20 +346,81 @@ bool FlushAndSetAccess(int fd, const Access& access, std::string* reason) {
     return true;
 }
 
-// Flushes the folder that holds `path`, so that a rename in it is on the disk.
-void SyncFolderOf(const std::string& path) {
-    const FileDescriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.IsOpen()) ::fsync(folder.Get());
+// Where a replace writes: the folder, opened once, and the file's name in it.
+// Every later step works relative to that folder's descriptor, so a folder
+// swapped for another (or for a link) meanwhile changes nothing.
+struct Destination {
+    FileDescriptor folder;
+    std::string name;
+};
+
+std::string UidText(uid_t uid) { return "uid " + std::to_string(uid); }
+
+// Opens the folder of `target`. A target that is a symbolic link is written
+// through to its final target (which is replaced there, the link stays),
+// but only when the link and that file have the same owner: a link to
+// someone else's file, to no file at all or to anything but a plain file is
+// refused, and nothing is changed.
+bool OpenDestination(const std::string& target, Destination& destination, std::string* reason) {
+    if (ShouldFail("open", reason)) return false;
+    FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) return Fail(reason, errno);
+    const std::string name = BaseName(target);
+    struct stat link {};
+    if (::fstatat(folder.Get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode)) {
+        destination = {std::move(folder), name};
+        return true;
+    }
+    const FileDescriptor file(::openat(folder.Get(), name.c_str(), O_PATH | O_CLOEXEC));
+    struct stat info {};
+    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
+        if (reason != nullptr) *reason = "it is a link to a file that does not exist or cannot be reached (" + ErrnoText(errno) + ")";
+        return false;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (reason != nullptr) *reason = "it is a link to something that is no plain file";
+        return false;
+    }
+    if (info.st_uid != link.st_uid) {
+        if (reason != nullptr) {
+            *reason = "it is a link (owned by " + UidText(link.st_uid) + ") to a file of another owner (" +
+                      UidText(info.st_uid) + "); it is written only through a link of the file's own owner";
+        }
+        return false;
+    }
+    // Where that very file lies, as the system knows it.
+    char procPath[64];
+    std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file.Get());
+    char real[PATH_MAX + 1];
+    const ssize_t length = ::readlink(procPath, real, PATH_MAX);
+    if (length <= 0) {
+        if (reason != nullptr) *reason = "it is a link whose final target could not be found";
+        return false;
+    }
+    const std::string finalPath(real, static_cast<std::size_t>(length));
+    FileDescriptor finalFolder(::open(FolderOf(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!finalFolder.IsOpen()) return Fail(reason, errno);
+    const std::string finalName = BaseName(finalPath);
+    struct stat check {};
+    if (::fstatat(finalFolder.Get(), finalName.c_str(), &check, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(check.st_mode) ||
+        check.st_dev != info.st_dev || check.st_ino != info.st_ino) {
+        if (reason != nullptr) *reason = "it is a link whose final target changed while it was looked at";
+        return false;
+    }
+    destination = {std::move(finalFolder), finalName};
+    return true;
 }
 
 // Renames the finished temporary file over the target (signals held, the
 // temporary name armed). Removes the temporary file when that fails.
-bool RenameOverTarget(const std::string& temporary, const std::string& target, std::string* reason) {
+bool RenameOverTarget(const Destination& to, const std::string& temporary, std::string* reason) {
+    const int folder = to.folder.Get();
     bool ok = !ShouldFail("rename", reason);
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) ok = Fail(reason, errno);
-    if (!ok) ::unlink(temporary.c_str());
+    if (ok && ::renameat(folder, temporary.c_str(), folder, to.name.c_str()) != 0) ok = Fail(reason, errno);
+    if (!ok) ::unlinkat(folder, temporary.c_str(), 0);
     DisarmPendingTemporary();
-    if (ok) SyncFolderOf(target);
+    // So that the rename is on the disk.
+    if (ok) ::fsync(folder);
     return ok;
 }
 
@@ -311,11 +428,12 @@ enum class UnnamedResult { kDone, kFailed, kUnavailable };
 
 // The write through an unnamed file. kUnavailable: the file system (or the
 // system) offers none, or it could not be given a name; nothing is left.
-UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access& access, const Fill& fill,
+UnnamedResult ReplaceThroughUnnamedFile(const Destination& to, const Access& access, const Fill& fill,
                                         std::string* reason) {
 #ifdef O_TMPFILE
     if (!testing::UnnamedTemporaryFilesAllowed()) return UnnamedResult::kUnavailable;
-    FileDescriptor file(::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    const int folder = to.folder.Get();
+    FileDescriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (!file.IsOpen()) return UnnamedResult::kUnavailable;
     if (!fill(file.Get(), reason) || !FlushAndSetAccess(file.Get(), access, reason)) return UnnamedResult::kFailed;
     char procPath[64];
@@ -324,9 +442,9 @@ UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access&
     std::string temporary;
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
-        temporary = RandomTemporaryName(target);
+        temporary = RandomTemporaryName(to.name);
         if (ShouldFail("link", reason)) return UnnamedResult::kFailed;
-        error = ::linkat(AT_FDCWD, procPath, AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+        error = ::linkat(AT_FDCWD, procPath, folder, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     if (error != 0) {
         file.Close();
@@ -335,31 +453,32 @@ UnnamedResult ReplaceThroughUnnamedFile(const std::string& target, const Access&
         Fail(reason, error);
         return UnnamedResult::kFailed;
     }
-    ArmPendingTemporary(temporary);
+    ArmPendingTemporary(folder, temporary);
     bool ok = !ShouldFail("close", reason);
     if (!file.Close() && ok) ok = Fail(reason, errno);
     if (!ok) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         DisarmPendingTemporary();
         return UnnamedResult::kFailed;
     }
-    return RenameOverTarget(temporary, target, reason) ? UnnamedResult::kDone : UnnamedResult::kFailed;
+    return RenameOverTarget(to, temporary, reason) ? UnnamedResult::kDone : UnnamedResult::kFailed;
 #else
-    (void)target, (void)access, (void)fill, (void)reason;
+    (void)to, (void)access, (void)fill, (void)reason;
     return UnnamedResult::kUnavailable;
 #endif
 }
 
 // A new file under a random temporary name, created for this process only
 // (mode 0600 until it is finished). Its name is armed for the signal handler.
-FileDescriptor CreateNamedTemporary(const std::string& target, std::string& temporary, std::string* reason) {
+FileDescriptor CreateNamedTemporary(const Destination& to, std::string& temporary, std::string* reason) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = RandomTemporaryName(target);
+        temporary = RandomTemporaryName(to.name);
         if (ShouldFail("open", reason)) return FileDescriptor();
         EndingSignalsHeld held;
-        FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        FileDescriptor file(::openat(to.folder.Get(), temporary.c_str(),
+                                     O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (file.IsOpen()) {
-            ArmPendingTemporary(temporary);
+            ArmPendingTemporary(to.folder.Get(), temporary);
             return file;
         }
         if (errno != EEXIST) {
@@ -371,32 +490,38 @@ FileDescriptor CreateNamedTemporary(const std::string& target, std::string& temp
     return FileDescriptor();
 }
 
-void RemoveNamedTemporary(const std::string& temporary) {
+void RemoveNamedTemporary(const Destination& to, const std::string& temporary) {
     EndingSignalsHeld held;
-    ::unlink(temporary.c_str());
+    ::unlinkat(to.folder.Get(), temporary.c_str(), 0);
     DisarmPendingTemporary();
 }
 
-// Replaces `target` by a new file whose content `fill` writes, with the owner,
-// group and permissions of `access`. See ReplaceFileWithBytes.
-bool ReplaceFile(const std::string& target, const Access& access, const Fill& fill, std::string* reason) {
+// Replaces `target` by a new file whose content `fill` writes. It gets the
+// access of the file it replaces when `keepTargetAccess` and there is one,
+// else `fallback`. See ReplaceFileWithBytes.
+bool ReplaceFile(const std::string& target, const Access& fallback, bool keepTargetAccess, const Fill& fill,
+                 std::string* reason) {
     InstallEndingSignalHandlers();
-    RemoveStaleTemporaries(FolderOf(target), BaseName(target));
-    const UnnamedResult unnamed = ReplaceThroughUnnamedFile(target, access, fill, reason);
+    Destination to;
+    if (!OpenDestination(target, to, reason)) return false;
+    Access access = keepTargetAccess ? AccessOfExisting(to.folder.Get(), to.name) : Access{};
+    if (!access.known) access = fallback;
+    RemoveStaleTemporaries(to.folder.Get(), to.name);
+    const UnnamedResult unnamed = ReplaceThroughUnnamedFile(to, access, fill, reason);
     if (unnamed != UnnamedResult::kUnavailable) return unnamed == UnnamedResult::kDone;
 
     std::string temporary;
-    FileDescriptor file = CreateNamedTemporary(target, temporary, reason);
+    FileDescriptor file = CreateNamedTemporary(to, temporary, reason);
     if (!file.IsOpen()) return false;
     bool ok = fill(file.Get(), reason) && FlushAndSetAccess(file.Get(), access, reason);
     if (ok && ShouldFail("close", reason)) ok = false;
     if (!file.Close() && ok) ok = Fail(reason, errno);
     if (!ok) {
-        RemoveNamedTemporary(temporary);
+        RemoveNamedTemporary(to, temporary);
         return false;
     }
     EndingSignalsHeld held;
-    return RenameOverTarget(temporary, target, reason);
+    return RenameOverTarget(to, temporary, reason);
 }
 
 }  // namespace
@@ -482,7 +607,7 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 }
 
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
-    return ReplaceFile(target, AccessOfExisting(target),
+    return ReplaceFile(target, Access{}, true,
                        [bytes](int fd, std::string* why) { return WriteAll(fd, bytes, why); }, reason);
 }
 
@@ -493,22 +618,43 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target, s
     const int in = sourceFile.Get();
     struct stat sourceInfo {};
     if (::fstat(in, &sourceInfo) != 0) return Fail(reason, errno);
-    Access access = accessFrom == AccessFrom::kTarget ? AccessOfExisting(target) : Access{};
-    if (!access.known) access = AccessOf(sourceInfo);
-    const Fill copy = [in](int out, std::string* why) {
-        // The content may be written a second time (see ReplaceFile).
-        if (::lseek(in, 0, SEEK_SET) != 0) return Fail(why, errno);
+    const Access sourceAccess = AccessOf(in, sourceInfo);
+    const off_t size = sourceInfo.st_size;
+    const Fill copy = [in, size](int out, std::string* why) {
+        // Only the ranges that hold data are copied; the holes of a sparse
+        // file stay holes (the length is set at the end), so a copy never
+        // takes more of the disk than its source. Where the system cannot
+        // tell data from holes, everything counts as data. (The content may
+        // be written a second time, see ReplaceFile.)
         char buffer[65536];
-        for (;;) {
-            if (ShouldFail("read", why)) return false;
-            const ssize_t got = ::read(in, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) return Fail(why, errno);
-            if (got == 0) return true;
-            if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), why)) return false;
+        off_t position = 0;
+        while (position < size) {
+            off_t data = ::lseek(in, position, SEEK_DATA);
+            if (data < 0 && errno == ENXIO) break;  // only a hole is left
+            if (data < 0) data = position;
+            off_t hole = ::lseek(in, data, SEEK_HOLE);
+            if (hole < 0 || hole > size) hole = size;
+            for (off_t at = data; at < hole;) {
+                if (ShouldFail("read", why)) return false;
+                const std::size_t want = static_cast<std::size_t>(std::min<off_t>(hole - at, sizeof buffer));
+                const ssize_t got = ::pread(in, buffer, want, at);
+                if (got < 0 && errno == EINTR) continue;
+                if (got < 0) return Fail(why, errno);
+                if (got == 0) {  // the source became shorter meanwhile
+                    if (::ftruncate(out, at) != 0) return Fail(why, errno);
+                    return true;
+                }
+                if (::lseek(out, at, SEEK_SET) != at) return Fail(why, errno);
+                if (!WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(got)), why)) return false;
+                at += got;
+            }
+            position = std::max(hole, data + 1);
         }
+        if (ShouldFail("ftruncate", why)) return false;
+        if (::ftruncate(out, size) != 0) return Fail(why, errno);
+        return true;
     };
-    return ReplaceFile(target, access, copy, reason);
+    return ReplaceFile(target, sourceAccess, accessFrom == AccessFrom::kTarget, copy, reason);
 }
 
 bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {
@@ -524,6 +670,86 @@ bool RemoveFile(const std::string& path, std::string* reason) {
     if (ShouldFail("unlink", reason)) return false;
     if (::unlink(path.c_str()) != 0) return Fail(reason, errno);
     return true;
+}
+
+namespace {
+
+// Whether the program was started by the superuser: after ActAsOwnerOf the
+// process no longer is, but a folder is still checked for its owner.
+const bool startedAsSuperuser = ::geteuid() == 0;
+
+std::string UserName(uid_t uid) {
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        return std::string(found->pw_name) + " (uid " + std::to_string(uid) + ")";
+    }
+    return "uid " + std::to_string(uid);
+}
+
+// The user who owns the folder: the owner of the link when the path itself is
+// a link of another user than the superuser, else the owner of the folder.
+bool FolderOwner(const std::string& folder, uid_t& uid, gid_t& gid) {
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0) return false;
+    if (!S_ISLNK(info.st_mode) || info.st_uid == 0) {
+        if (::stat(folder.c_str(), &info) != 0) return false;
+    }
+    uid = info.st_uid;
+    gid = info.st_gid;
+    return true;
+}
+
+}  // namespace
+
+bool ActAsOwnerOf(const std::string& folder, std::string* reason) {
+    if (::geteuid() != 0) return true;
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (folder.empty() || !FolderOwner(folder, uid, gid) || uid == 0) return true;
+    std::vector<gid_t> groups{gid};
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+        gid = found->pw_gid;
+        int count = 64;
+        groups.assign(static_cast<std::size_t>(count), 0);
+        while (::getgrouplist(found->pw_name, gid, groups.data(), &count) < 0) {
+            groups.assign(static_cast<std::size_t>(count) + 64, 0);
+            count = static_cast<int>(groups.size());
+        }
+        groups.resize(static_cast<std::size_t>(count));
+    }
+    const std::string who = UserName(uid);
+    // Groups first: once the uid is the user's, they could not be changed.
+    if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+        ::setresuid(uid, uid, uid) != 0) {
+        if (reason != nullptr) *reason = "could not act as " + who + ", the owner of " + folder + ": " + ErrnoText(errno);
+        return false;
+    }
+    // For good: the superuser's rights must not come back.
+    if (::setuid(0) == 0 || ::seteuid(0) == 0) {
+        if (reason != nullptr) *reason = "could not give up the superuser's rights to act as " + who;
+        return false;
+    }
+    return true;
+}
+
+bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason) {
+    if (!startedAsSuperuser) return true;
+    struct stat link {};
+    struct stat info {};
+    if (::lstat(folder.c_str(), &link) != 0 || ::stat(folder.c_str(), &info) != 0) return true;
+    const uid_t me = ::geteuid();
+    const uid_t other = link.st_uid != me ? link.st_uid : info.st_uid;
+    if (other == me) return true;
+    if (reason != nullptr) {
+        *reason = "the profile folder belongs to " + UserName(other) + ", not to " + UserName(me) +
+                  " for whom the program runs; run it as that user";
+    }
+    return false;
 }
 
 bool GetExecutableLocation(std::string& folder, std::string& fileName) {

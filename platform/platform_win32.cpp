@@ -3,6 +3,7 @@
 // name outside the ANSI code page works. File contents stay raw bytes.
 
 #include <windows.h>
+#include <aclapi.h>
 #include <io.h>
 #include <shellapi.h>
 
@@ -155,6 +156,58 @@ long long SecondsBetween(unsigned long long written, unsigned long long now) {
     return written > now ? -1 : static_cast<long long>((now - written) / kFileTimeUnitsPerSecond);
 }
 
+// The owner of the file or link open at `file` (opened with READ_CONTROL).
+bool OwnerOf(HANDLE file, std::vector<unsigned char>& owner) {
+    PSID sid = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &sid, nullptr, nullptr, nullptr,
+                          &descriptor) != ERROR_SUCCESS) {
+        return false;
+    }
+    const bool valid = sid != nullptr && ::IsValidSid(sid);
+    if (valid) {
+        const auto* bytes = static_cast<const unsigned char*>(sid);
+        owner.assign(bytes, bytes + ::GetLengthSid(sid));
+    }
+    ::LocalFree(descriptor);
+    return valid;
+}
+
+// The SID of the program's user (TokenUser) or of the owner its new files
+// get (TokenOwner: the Administrators group for an elevated administrator).
+bool TokenSid(TOKEN_INFORMATION_CLASS which, std::vector<unsigned char>& sidBytes) {
+    HANDLE token = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return false;
+    DWORD size = 0;
+    ::GetTokenInformation(token, which, nullptr, 0, &size);
+    std::vector<unsigned char> buffer(size);
+    const bool ok = size != 0 && ::GetTokenInformation(token, which, buffer.data(), size, &size);
+    ::CloseHandle(token);
+    if (!ok) return false;
+    const PSID sid = which == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
+                                        : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
+    if (sid == nullptr || !::IsValidSid(sid)) return false;
+    const auto* bytes = static_cast<const unsigned char*>(sid);
+    sidBytes.assign(bytes, bytes + ::GetLengthSid(sid));
+    return true;
+}
+
+// A plain file with no other name, owned by the user the program runs as.
+bool IsOwnFileWithOneName(const std::wstring& path) {
+    FileHandle file(::CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file.IsOpen() || !::GetFileInformationByHandle(file.Get(), &info) || info.nNumberOfLinks != 1) return false;
+    std::vector<unsigned char> owner;
+    if (!OwnerOf(file.Get(), owner)) return false;
+    for (const TOKEN_INFORMATION_CLASS which : {TokenUser, TokenOwner}) {
+        std::vector<unsigned char> mine;
+        if (TokenSid(which, mine) && owner == mine) return true;
+    }
+    return false;
+}
+
 // Removes the temporary files of writes that were ended on the way (a killed
 // process, a power cut): only our names, only plain files, and only stale
 // ones (temporary_names.h).
@@ -171,6 +224,7 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& target
         if (!IsOwnTemporaryName(Utf8(name), targetName)) continue;
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
         if (!IsStaleTemporary(SecondsBetween(FileTimeValue(found.ftLastWriteTime), now))) continue;
+        if (!IsOwnFileWithOneName(wideFolder + L"\\" + name)) continue;
         ::DeleteFileW((wideFolder + L"\\" + name).c_str());
     } while (search.Next(found));
 }
@@ -280,6 +334,58 @@ std::wstring AccessSource(const std::string& target, const std::wstring& otherwi
     return otherwise;
 }
 
+// Where a write of `target` goes. A target that is a link (a reparse point:
+// a symbolic link or a junction on the way to it) is written through to its
+// final target, which is then replaced the same way while the link stays,
+// but only when the link and that file have the same owner: a link to
+// someone else's file, to no file or to a folder is refused.
+bool ResolveWriteTarget(const std::string& target, std::string& resolved, std::string* reason) {
+    resolved = target;
+    const std::wstring wideTarget = Wide(target);
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    // The entry itself, not what it may point to.
+    FileHandle link(::CreateFileW(wideTarget.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION entry{};
+    if (!link.IsOpen() || !::GetFileInformationByHandle(link.Get(), &entry) ||
+        (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return true;
+    }
+    FileHandle file(::CreateFileW(wideTarget.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.IsOpen()) {
+        const DWORD error = ::GetLastError();
+        if (reason != nullptr) *reason = "it is a link to a file that does not exist or cannot be reached (" + ErrorText(error) + ")";
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+        ::GetFileType(file.Get()) != FILE_TYPE_DISK) {
+        if (reason != nullptr) *reason = "it is a link to something that is no plain file";
+        return false;
+    }
+    std::vector<unsigned char> linkOwner;
+    std::vector<unsigned char> fileOwner;
+    if (!link.IsOpen() || !OwnerOf(link.Get(), linkOwner) || !OwnerOf(file.Get(), fileOwner) || linkOwner != fileOwner) {
+        if (reason != nullptr) {
+            *reason = "it is a link to a file of another owner; it is written only through a link of the file's own owner";
+        }
+        return false;
+    }
+    std::vector<wchar_t> path(MAX_PATH + 1);
+    DWORD length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    if (length >= path.size()) {
+        path.resize(length + 1);
+        length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
+    }
+    if (length == 0 || length >= path.size()) {
+        if (reason != nullptr) *reason = "it is a link whose final target could not be found";
+        return false;
+    }
+    resolved = Utf8(std::wstring_view(path.data(), length));
+    return true;
+}
+
 // Opens an existing file on a disk for reading; devices and pipes ("CON",
 // "\\.\pipe\...") are refused before any read.
 FileHandle OpenDiskFileForReading(const std::string& path, std::string* reason) {
@@ -370,7 +476,9 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
     return ReadInPieces(knownSize, "ReadFile", read, bytes, reason);
 }
 
-bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
+bool ReplaceFileWithBytes(const std::string& linkOrTarget, std::string_view bytes, std::string* reason) {
+    std::string target;
+    if (!ResolveWriteTarget(linkOrTarget, target, reason)) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
     FileHandle file = CreateTemporaryBeside(target, temporary, reason);
@@ -383,11 +491,13 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std
     return CommitTemporary(std::move(file), temporary, target, AccessSource(target, {}), reason);
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
+bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTarget, std::string* reason,
                          AccessFrom accessFrom) {
     // The source is read and written in pieces, so its size costs no memory.
     FileHandle in = OpenDiskFileForReading(source, reason);
     if (!in.IsOpen()) return false;
+    std::string target;
+    if (!ResolveWriteTarget(linkOrTarget, target, reason)) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
     FileHandle out = CreateTemporaryBeside(target, temporary, reason);
@@ -429,6 +539,12 @@ bool RemoveFile(const std::string& path, std::string* reason) {
     if (!::DeleteFileW(Wide(path).c_str())) return FailWithLastError(reason);
     return true;
 }
+
+// An administrator's run works with the administrator's own access token;
+// the files it replaces keep their access control lists.
+bool ActAsOwnerOf(const std::string&, std::string*) { return true; }
+
+bool FolderIsOfCurrentUser(const std::string&, std::string*) { return true; }
 
 bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     std::vector<wchar_t> buffer(MAX_PATH);

@@ -2,15 +2,18 @@
 // profiles it can work on and the rewrite it leaves out when nothing changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/json_output.h"
 #include "cli/zephrix_cli.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/saved_state_reader.h"
+#include "platform/failure.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -248,6 +251,79 @@ TEST(UnchangedPreferenceFileTest, ApplySpeedModeLeavesEqualBytesAloneAndRewrites
     EXPECT_NE(fs::last_write_time(userJs), old);
     EXPECT_EQ(ReadSpeedMode(userJs.string()), 0);
 }
+
+}  // namespace
+}  // namespace zephrix
+
+namespace zephrix {
+namespace {
+
+// Control bytes in a message are shown escaped, so that a file name cannot
+// break a message into lines or send the terminal an escape sequence.
+TEST(MessageTextTest, ControlBytesAreEscapedAndNothingElse) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"plain/path/user.js", "plain/path/user.js"},
+        {"two\nlines", "two\\x0Alines"},
+        {"\x1b[31mred", "\\x1B[31mred"},
+        {std::string("nul\0byte", 8), "nul\\x00byte"},
+        {"del\x7f", "del\\x7F"},
+        {"tab\there\r", "tab\\x09here\\x0D"},
+        {"C:\\Users\\\xC3\xA9", "C:\\Users\\\xC3\xA9"},  // backslashes and UTF-8 stay
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.text;
+    const Failure failure{"Could not write the preference file", "/p/a\nb/user.js", "Permission denied"};
+    EXPECT_EQ(failure.Describe(), "Could not write the preference file: /p/a\\x0Ab/user.js: Permission denied");
+}
+
+// A path that is not valid UTF-8 is given in JSON with its stray bytes (and
+// its backslashes) as \xNN, so that the real name can be recovered.
+TEST(JsonPathTest, PathsThatAreNotUtf8NameTheRealFile) {
+    struct Case {
+        std::string path;
+        std::string json;
+    };
+    const Case cases[] = {
+        {"/home/\xC3\xA9/user.js", "/home/\xC3\xA9/user.js"},
+        {"C:\\Users\\me", "C:\\Users\\me"},  // valid: as it is
+        {"/home/\xFF/user.js", "/home/\\xFF/user.js"},
+        {"/a\\b/\xFE", "/a\\x5Cb/\\xFE"},
+        {"/over\xC0\x80long", "/over\\xC0\\x80long"},
+        {"/half\xE2\x82", "/half\\xE2\\x82"},
+        {"/surrogate\xED\xA0\x80", "/surrogate\\xED\\xA0\\x80"},
+        {"/\xF0\x9F\x98\x80\xFF", "/\xF0\x9F\x98\x80\\xFF"},
+    };
+    for (const Case& c : cases) {
+        const json shown = cli::PathJson(c.path);
+        ASSERT_TRUE(shown.is_string());
+        EXPECT_EQ(shown.get<std::string>(), c.json) << c.json;
+        EXPECT_NO_THROW((void)shown.dump()) << c.json;
+    }
+}
+
+#ifndef _WIN32
+// End to end: a profile folder whose name holds a line break and a byte that
+// is not UTF-8.
+TEST(JsonPathTest, TheToolNamesSuchAFolderInTextAndJson) {
+    AppdataTree tree;
+    const fs::path folder = tree.Root() / "odd\n\xFF";
+    fs::create_directories(folder);
+    // Text shows the line break escaped and the other bytes as they are.
+    const std::string shownFolder = (tree.Root() / "odd").string() + "\\x0A\xFF";
+    json r = RunJson({"status", "--profile", folder.string()}, 0);
+    EXPECT_EQ(r["profile"], (tree.Root() / "odd").string() + "\n\\xFF");
+    const Outcome status = RunTool({"status", "--profile", folder.string()});
+    EXPECT_NE(status.out.find("Profile folder:   " + shownFolder + " (found)\n"), std::string::npos) << status.out;
+    fs::create_directory(folder / "user.js");
+    const Outcome failed = RunTool({"optimize", "--profile", folder.string()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    EXPECT_NE(failed.err.find(shownFolder + "/user.js"), std::string::npos) << failed.err;
+}
+#endif
 
 }  // namespace
 }  // namespace zephrix

@@ -72,13 +72,26 @@ void Form1::Load() {
     // Both saved choices come from one read, so a file replaced meanwhile
     // never shows one file's mode with another's tweaks. A hand-edited file
     // may hold a mode without a button: it counts as Fast.
-    const SavedMarkers saved = ReadSavedMarkers(fields_.preferenceFilePath);
+    Failure readFailure;
+    const SavedMarkers saved = ReadSavedMarkers(fields_.preferenceFilePath, &readFailure);
+    // A missing file simply holds no saved choices; one that is there (or may
+    // be) but cannot be read is reported once the window shows.
+    unreadChoices_ = {};
+    if (!readFailure.reason.empty() &&
+        platform::LookUpEntryState(fields_.preferenceFilePath, nullptr) != platform::EntryState::kMissing) {
+        unreadChoices_ = {"", fields_.preferenceFilePath, readFailure.reason};
+    }
     SelectSpeedMode(UsableSpeedMode(saved.speedMode));
     UpdateTweakValuesText();
     SwitchMenuOpening(kClickOnlyOption);
     ApplySavedTweaks(saved.tweakStateCode);
     ShowBackupOrRestoreButton();
     ShowFirstPageOnly();
+}
+
+void Form1::Shown() {
+    if (unreadChoices_.reason.empty()) return;
+    ShowMessage({UnreadChoicesText(unreadChoices_), MessageIcon::Warning, MessageButtons::Ok, version::kTitle});
 }
 
 void Form1::cmdSpeedUp_Click(int index) { SelectSpeedMode(index); }
@@ -107,10 +120,19 @@ void Form1::TabStrip1_Click() {
 
 void Form1::cmdOptimized_Click() {
     // Locals only: a second Optimize may run nested inside ApplySpeedMode.
+    if (!unreadChoices_.reason.empty()) {
+        // The file may hold choices the window never showed: the user says
+        // whether to write over them.
+        const Failure unread = unreadChoices_;
+        const Message question{OverwriteUnreadQuestion(unread), MessageIcon::Warning, MessageButtons::YesNo,
+                               version::kTitle};
+        if (ShowMessage(question) != MessageAnswer::Yes) return;
+    }
     BuildMiscTweakBlock(fields_.tweakValuesText + fields_.menuDelayText);
     const SpeedMode mode = fields_.currentSpeedMode;
     Failure failure;
     const bool written = IsSpeedMode(mode) && ApplySpeedMode(mode, &failure);
+    if (written) unreadChoices_ = {};
     if (written) {
         ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
     } else {
@@ -231,9 +253,21 @@ std::string FailureText(const std::string& heading, const Failure& failure) {
     for (const std::string* piece : {&failure.what, &failure.path, &failure.reason}) {
         if (piece->empty()) continue;
         text += (piece == &failure.what ? "\n\n" : "\n");
-        text += *piece;
+        text += EscapeControlBytes(*piece);
     }
     return text;
+}
+
+std::string UnreadChoicesText(const Failure& failure) {
+    return "The saved choices could not be read from the preference file.\n\n" + EscapeControlBytes(failure.path) +
+           "\n" + EscapeControlBytes(failure.reason) +
+           "\n\nThe window shows the first-start choices instead. Optimize would write over the file.";
+}
+
+std::string OverwriteUnreadQuestion(const Failure& failure) {
+    return "The saved choices in this preference file could not be read:\n\n" + EscapeControlBytes(failure.path) +
+           "\n" + EscapeControlBytes(failure.reason) +
+           "\n\nOptimize replaces the file with the choices shown. Do you want to write over it?";
 }
 
 void Form1::ShowFailure(const std::string& heading, const Failure& failure) {

@@ -12,6 +12,7 @@
 //   Control                 Event                    Form1 handler
 //   (window created)        Initialize               Initialize()
 //   (before first shown)    Load                     Load()
+//   (first shown)           Shown                    Shown()
 //   cmdSpeedUp(0..2)        Click                    cmdSpeedUp_Click(i)
 //   optSpeedUp(0..2)        Click                    optSpeedUp_Click(i)
 //   chkMiscTweak(0..5)      Click                    chkMiscTweak_Click(i)
@@ -148,6 +149,11 @@ std::string AboutText();
 // empty line, then what failed, the path and the reason, one a line.
 std::string FailureText(const std::string& heading, const Failure& failure);
 
+// The warning after start when the saved choices could not be read, and the
+// question before Optimize writes over that file.
+std::string UnreadChoicesText(const Failure& failure);
+std::string OverwriteUnreadQuestion(const Failure& failure);
+
 inline constexpr const char* kAboutTitle = "About";
 
 class Form1 {
@@ -167,6 +173,10 @@ public:
     // beside the executable on Windows only.
     void Initialize();
     void Load();
+    // Once the window is on the screen: warns when Load found a preference
+    // file whose saved choices it could not read (the window then shows its
+    // first-start choices), naming the file and the reason.
+    void Shown();
 
     // The event handlers of the wiring table.
     void cmdSpeedUp_Click(int index);
@@ -194,6 +204,10 @@ private:
 
     FormView& view_;
     FormFields fields_;
+    // Why Load could not read the saved choices of a preference file that is
+    // there; empty when it could (or there was no file). Optimize asks before
+    // it writes over such a file.
+    Failure unreadChoices_;
 };
 
 }  // namespace zephrix::ui

@@ -81,39 +81,42 @@ struct BadPreferenceFile {
     Shown shown;          // the choices the window shows at start
     bool writable;        // Optimize replaces it
     bool backupPossible;  // it can be copied to user.def
+    bool throughLink;     // a link of the file's own owner: written through, the link stays
 };
 
 const BadPreferenceFile kBadPreferenceFiles[] = {
     {"AFolder", [](const fs::path& js, const fs::path&) { fs::create_directories(js / "inside"); },
-     Shown::DesignTime, false, false},
+     Shown::DesignTime, false, false, false},
+    // A link to no file is refused: nothing is made where it points.
     {"ADanglingLink", [](const fs::path& js, const fs::path& outside) { fs::create_symlink(outside / "gone.js", js); },
-     Shown::DesignTime, true, false},
+     Shown::DesignTime, false, false, false},
     {"ALinkToAFileElsewhere",
      [](const fs::path& js, const fs::path& outside) {
          WriteBytes(outside / "shared.js", SavedFile());
          fs::create_symlink(outside / "shared.js", js);
      },
-     Shown::Saved, true, true},
-    {"AnEmptyFile", [](const fs::path& js, const fs::path&) { WriteBytes(js, ""); }, Shown::DesignTime, true, true},
+     Shown::Saved, true, true, true},
+    {"AnEmptyFile", [](const fs::path& js, const fs::path&) { WriteBytes(js, ""); }, Shown::DesignTime, true, true, false},
     {"AHundredMegabytesWithTheMarkersAtTheEnd",
      [](const fs::path& js, const fs::path&) { reliability::WriteSparseFile(js, kHundredMegabytes, SavedFile()); },
-     Shown::Saved, true, true},
+     Shown::Saved, true, true, false},
     {"NulBytes",
      [](const fs::path& js, const fs::path&) {
          WriteBytes(js, std::string("\0\0user_pref(\"x\", \0);\r\n", 22) + SavedFile() + std::string("\0", 1));
      },
-     Shown::Saved, true, true},
+     Shown::Saved, true, true, false},
     {"InvalidUtf8",
      [](const fs::path& js, const fs::path&) {
          WriteBytes(js, "\xC3\x28\xFF\xFE\xED\xA0\x80\r\n" + SavedFile() + "\r\n\xF8\x88\x80\x80\x80");
      },
-     Shown::Saved, true, true},
+     Shown::Saved, true, true, false},
     {"Utf16", [](const fs::path& js, const fs::path&) { WriteBytes(js, Utf16(SavedFile())); }, Shown::DesignTime,
-     true, true},
+     true, true, false},
     {"AFifo", [](const fs::path& js, const fs::path&) { ASSERT_EQ(::mkfifo(js.c_str(), 0644), 0); },
-     Shown::DesignTime, true, false},
+     Shown::DesignTime, true, false, false},
+    // A link to anything but a plain file is refused.
     {"ALinkToAnEndlessDevice", [](const fs::path& js, const fs::path&) { fs::create_symlink("/dev/zero", js); },
-     Shown::DesignTime, true, false},
+     Shown::DesignTime, false, false, false},
 };
 
 void PrintTo(const BadPreferenceFile& input, std::ostream* out) { *out << input.name; }
@@ -159,10 +162,12 @@ TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
     EXPECT_EQ(written, GetParam().writable) << failure.Describe();
     const Snapshot after = TakeSnapshot(tree_.Root());
     if (written) {
-        // Exactly user.js changed, and it is now a plain file with the new bytes.
-        EXPECT_FALSE(fs::is_symlink(userJs_));
+        // Exactly user.js changed (through a link: the file it links to), and
+        // it holds the new bytes.
+        EXPECT_EQ(fs::is_symlink(userJs_), GetParam().throughLink);
         EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium, *ComposeMiscTweakBlock(kDesignTimeSelection)));
-        const std::string name = userJs_.lexically_relative(tree_.Root()).string();
+        const fs::path changed = GetParam().throughLink ? fs::canonical(userJs_) : userJs_;
+        const std::string name = changed.lexically_relative(tree_.Root()).string();
         EXPECT_EQ(Without(before, name), Without(after, name)) << Differences(before, after);
     } else {
         EXPECT_FALSE(failure.reason.empty());
@@ -199,15 +204,16 @@ TEST_P(BadPreferenceFileTest, RestorePutsTheBackupInPlaceOrKeepsEverything) {
     if (restored) {
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(ReadBytes(userJs_), ReadBytes(userDef()));
-        EXPECT_FALSE(fs::is_symlink(userJs_));
+        EXPECT_EQ(fs::is_symlink(userJs_), GetParam().throughLink);
     } else {
         EXPECT_EQ(shown, 0);
         EXPECT_FALSE(failure.reason.empty());
         EXPECT_EQ(before, after) << Differences(before, after);
     }
-    // A folder in the way, or no file at all, is never replaced by a restore.
+    // A folder in the way, no file at all, or a link that is refused, is never
+    // replaced by a restore.
     const bool regular = !fs::is_directory(fs::symlink_status(userJs_)) && fs::exists(userJs_);
-    EXPECT_EQ(restored, regular);
+    EXPECT_EQ(restored, regular && GetParam().writable);
 }
 
 INSTANTIATE_TEST_SUITE_P(UserJs, BadPreferenceFileTest, ::testing::ValuesIn(kBadPreferenceFiles),

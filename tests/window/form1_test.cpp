@@ -551,5 +551,45 @@ TEST(Form1Names, ControlArraysCarryTheirIndex) {
     EXPECT_EQ(ui::ControlName(Control::imgDidezuv), "imgDidezuv");
 }
 
+// Saved choices the window cannot read: once shown it warns, naming the file
+// and the reason, and Optimize asks before it writes over the file. A file
+// that is missing or readable brings neither.
+TEST(Form1UnreadChoices, TheWindowWarnsAndOptimizeAsks) {
+    enum class Kind { Missing, Readable, AFolder };
+    for (const Kind kind : {Kind::Missing, Kind::Readable, Kind::AFolder}) {
+        AppdataTree tree;
+        const auto userJs = tree.MakeProfile();
+        if (kind == Kind::Readable) WriteBytes(userJs, "user_pref(\"a\", 1);\r\n");
+        if (kind == Kind::AFolder) std::filesystem::create_directory(userJs);
+        FakeFormView view;
+        Form1 form(view);
+        form.Load();
+        form.Shown();
+        if (kind != Kind::AFolder) {
+            EXPECT_TRUE(view.messages.empty()) << static_cast<int>(kind);
+            form.cmdOptimized_Click();
+            ASSERT_EQ(view.messages.size(), 1u);
+            EXPECT_EQ(view.messages[0].text, "Your didezuv has been optimized successfuly");
+            continue;
+        }
+        ASSERT_EQ(view.messages.size(), 1u);
+        EXPECT_EQ(view.messages[0].icon, MessageIcon::Warning);
+        EXPECT_EQ(view.messages[0].buttons, MessageButtons::Ok);
+        const std::string heading = "The saved choices could not be read from the preference file.\n\n" + userJs.string() + "\n";
+        const std::string& warning = view.messages[0].text;
+        ASSERT_EQ(warning.rfind(heading, 0), 0u) << warning;
+        const std::size_t reasonEnd = warning.find("\n\nThe window shows the first-start choices instead.");
+        ASSERT_NE(reasonEnd, std::string::npos) << warning;
+        EXPECT_GT(reasonEnd, heading.size()) << "the reason is named: " << warning;
+        view.answers = {MessageAnswer::No};
+        form.cmdOptimized_Click();
+        ASSERT_EQ(view.messages.size(), 2u);
+        EXPECT_EQ(view.messages[1].buttons, MessageButtons::YesNo);
+        EXPECT_NE(view.messages[1].text.find(userJs.string()), std::string::npos) << view.messages[1].text;
+        EXPECT_TRUE(view.messages[1].text.ends_with("Do you want to write over it?")) << view.messages[1].text;
+        EXPECT_TRUE(std::filesystem::is_directory(userJs)) << "No writes nothing";
+    }
+}
+
 }  // namespace
 }  // namespace zephrix::test

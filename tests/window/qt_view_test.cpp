@@ -20,6 +20,8 @@
 #include <QTabBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -125,6 +127,7 @@ private slots:
     void changesFromCodeRaiseNoHandler();
     void tabClicksSwitchPages();
     void optimizeShowsItsMessage();
+    void unreadSavedChoicesAreReportedAndOptimizeAsks();
     void aSecondOptimizeWaitingDuringTheWriteRunsNested();
     void aboutAsksForTheWebPageAfterTheBox();
     void backupThenRestore();
@@ -623,6 +626,44 @@ void QtViewTest::optimizeShowsItsMessage() {
     QCOMPARE(window.seen[0].icon, QMessageBox::Information);
     QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
+}
+
+// A preference file the window cannot read (a FIFO in its place): a warning
+// names it once the window shows; Optimize asks first, No writes nothing, Yes
+// writes and says so.
+void QtViewTest::unreadSavedChoicesAreReportedAndOptimizeAsks() {
+    Window window(false, false);
+    window.userJs = window.tree.MakeProfile();
+    QCOMPARE(::mkfifo(window.userJs.c_str(), 0600), 0);
+    window.view->LoadAndShow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+    QTRY_COMPARE(window.seen.size(), std::size_t(1));
+    const QString path = QString::fromStdString(window.userJs.string());
+    QVERIFY2(window.seen[0].text.startsWith(QStringLiteral("The saved choices could not be read")),
+             qPrintable(window.seen[0].text));
+    QVERIFY2(window.seen[0].text.contains(path), qPrintable(window.seen[0].text));
+    QVERIFY2(window.seen[0].text.contains(QStringLiteral("Not a regular file")), qPrintable(window.seen[0].text));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+
+    window.answers = {QMessageBox::No};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(2));
+    QCOMPARE(window.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+    QVERIFY2(window.seen[1].text.contains(path), qPrintable(window.seen[1].text));
+    struct stat info {};
+    QCOMPARE(::lstat(window.userJs.c_str(), &info), 0);
+    QVERIFY(S_ISFIFO(info.st_mode));
+
+    window.answers = {QMessageBox::Yes, QMessageBox::Ok};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(4));
+    QCOMPARE(window.seen[3].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+    // Written once over it, the file is the window's own again: no question.
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(5));
+    QCOMPARE(window.seen[4].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 void QtViewTest::aSecondOptimizeWaitingDuringTheWriteRunsNested() {

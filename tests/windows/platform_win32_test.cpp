@@ -31,6 +31,17 @@ constexpr DWORD kSystem = FILE_ATTRIBUTE_SYSTEM;
 
 DWORD AttributesOf(const path& file) { return ::GetFileAttributesW(file.c_str()); }
 
+// Whether the entry itself (not what it points to) is a reparse point.
+bool IsReparsePoint(const path& entry) {
+    const HANDLE file = ::CreateFileW(entry.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool reparse = ::GetFileInformationByHandle(file, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    ::CloseHandle(file);
+    return reparse;
+}
+
 // Which entries each mask finds: hidden and system ones need their bit in
 // the mask, folders need 16; read-only and archive files are always found.
 TEST(LookUpEntryTest, TheMaskDecidesWhatIsFound) {
@@ -112,6 +123,33 @@ TEST(ReplaceFileTest, AProtectedTargetIsReplacedAndNothingIsLeftBehind) {
         EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden | kSystem), 0u) << protection;
         EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"});
     }
+}
+
+// A user.js that is a symbolic link to a file of the same owner is written
+// through to that file, and the link stays; a link to no file is refused and
+// nothing is made.
+TEST(ReplaceFileTest, ALinkIsWrittenThroughOrRefused) {
+    AppdataTree tree;
+    const path dotfiles = tree.Root() / "dotfiles";
+    test::fs::create_directories(dotfiles);
+    test::WriteBytes(dotfiles / "user.js", "old");
+    const path link = tree.Root() / "user.js";
+    constexpr DWORD kUnprivileged = 0x2;  // SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE
+    if (!::CreateSymbolicLinkW(link.c_str(), (dotfiles / "user.js").c_str(), kUnprivileged)) {
+        GTEST_SKIP() << "this system lets this user make no symbolic link";
+    }
+    if (!IsReparsePoint(link)) GTEST_SKIP() << "this system shows a symbolic link as no reparse point";
+    std::string reason;
+    ASSERT_TRUE(platform::ReplaceFileWithBytes(link.string(), "new bytes", &reason)) << reason;
+    EXPECT_TRUE(IsReparsePoint(link)) << "the link stays";
+    EXPECT_EQ(test::ReadBytes(dotfiles / "user.js"), "new bytes");
+    EXPECT_EQ(test::ListFolder(dotfiles), std::vector<std::string>{"user.js"});
+
+    const path dangling = tree.Root() / "user.def";
+    ASSERT_TRUE(::CreateSymbolicLinkW(dangling.c_str(), (dotfiles / "gone.js").c_str(), kUnprivileged));
+    EXPECT_FALSE(platform::ReplaceFileWithBytes(dangling.string(), "new bytes", &reason));
+    EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+    EXPECT_EQ(test::ListFolder(dotfiles), std::vector<std::string>{"user.js"});
 }
 
 // Every failing step of a replace over a read-only, hidden file leaves its

@@ -3,6 +3,7 @@
 // by message, its message boxes read and answered; then the files it wrote
 // are checked byte for byte. Also the executable's resources.
 
+#include <algorithm>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -507,6 +508,37 @@ TEST(WindowTest, OptimizeWithoutAProfileWarnsAndWritesNothing) {
     EXPECT_TRUE(warning.hasIcon);
     ASSERT_TRUE(run.Answer(warning, IDOK));
     EXPECT_FALSE(test::fs::exists(tree.DidezuvFolder()));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// A preference file the window cannot read (here a folder in its place): a
+// warning names it once the window shows, and Optimize asks before it writes
+// over it; No leaves it alone.
+TEST(WindowTest, SavedChoicesThatCannotBeReadAreReportedAndOptimizeAsks) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    test::fs::create_directory(userJs);
+    const path program = InstallProgram(tree);
+    RunningProgram run(program);
+    ASSERT_NE(run.Window(), nullptr);
+    const MessageBoxSeen warning = run.WaitForMessageBox();
+    ASSERT_NE(warning.box, nullptr);
+    EXPECT_EQ(warning.title, L"Didezuv Zephrix");
+    EXPECT_EQ(warning.text.rfind(L"The saved choices could not be read", 0), 0u) << warning.text;
+    EXPECT_NE(warning.text.find(userJs.wstring()), std::wstring::npos) << warning.text;
+    EXPECT_TRUE(warning.hasIcon);
+    EXPECT_EQ(warning.buttons, std::vector<int>{IDOK});
+    ASSERT_TRUE(run.Answer(warning, IDOK));
+
+    run.PostClick(Control::cmdOptimized);
+    const MessageBoxSeen question = run.WaitForMessageBox();
+    ASSERT_NE(question.box, nullptr);
+    EXPECT_NE(question.text.find(L"Do you want to write over it?"), std::wstring::npos) << question.text;
+    std::vector<int> buttons = question.buttons;
+    std::sort(buttons.begin(), buttons.end());
+    EXPECT_EQ(buttons, (std::vector<int>{IDYES, IDNO}));
+    ASSERT_TRUE(run.Answer(question, IDNO));
+    EXPECT_TRUE(test::fs::is_directory(userJs));
     EXPECT_EQ(run.Close(), 0u);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "ui/qt/command_line.h"
 #include "ui/qt/qt_form_view.h"
 #include "zephrix_version.h"
@@ -23,6 +24,13 @@ int main(int argc, char** argv) {
         case StartAction::PrintVersion: std::cout << decision.text; return decision.exitCode;
         case StartAction::NoDisplay: std::cerr << decision.text; return decision.exitCode;
         case StartAction::ShowWindow: break;
+    }
+
+    // Run by the superuser on another user's Didezuv folder, the window works
+    // there as that user, from before it reads anything in it.
+    if (std::string reason; !zephrix::platform::ActAsOwnerOf(zephrix::platform::DidezuvFolder(), &reason)) {
+        std::cerr << "VozivurOzurora: " << reason << "\n";
+        return 1;
     }
 
     QApplication application(argc, argv);

@@ -357,6 +357,8 @@ void QtFormView::LoadAndShow() {
         frame.moveCenter(where->availableGeometry().center());
         move(frame.topLeft());
     }
+    // Once the event loop runs and the window is on the screen.
+    QTimer::singleShot(0, this, [this] { form_->Shown(); });
 }
 
 QWidget* QtFormView::ControlWidget(Control control, int index) const {

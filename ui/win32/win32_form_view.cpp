@@ -79,6 +79,7 @@ bool Win32FormView::Start(int showCommand) {
     if (!Create()) return false;
     form_->Load();
     ShowCentred(showCommand);
+    form_->Shown();
     return true;
 }
 
