@@ -1,8 +1,12 @@
 #include "cli/help_page.h"
 
+#include <algorithm>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <string_view>
 
+#include "cli/command_table.h"
 #include "cli/json_output.h"
 #include "optimizer/backup_restore.h"
 #include "optimizer/preference_catalog.h"
@@ -49,6 +53,7 @@ std::string HelpPageHtml() {
            "table { border-collapse: collapse; width: 100%; margin: 0.5em 0 1.5em; }\n"
            "th, td { border: 1px solid #c8ced8; padding: 0.3em 0.5em; text-align: left; vertical-align: top; }\n"
            "th { background: #e8eef7; }\n"
+           "tr.differs td { background: #fff4d6; }\n"
            "code, pre { font-family: monospace; }\n"
            "pre { background: #f0f2f5; padding: 0.6em; overflow-x: auto; }\n"
            "</style>\n</head>\n<body>\n";
@@ -57,36 +62,96 @@ std::string HelpPageHtml() {
            "file of your default Didezuv profile, with the preferences listed below. Close Didezuv before you "
            "optimize or restore: Didezuv rewrites its preferences when it exits.</p>\n";
 
-    out << "<h2 id=\"speed\">Speed mode</h2>\n<p>Pick the mode that matches your Internet connection. Each "
-           "writes a fixed block of preferences:</p>\n";
+    out << "<nav aria-label=\"Contents\">\n<h2>Contents</h2>\n<ol>\n"
+           "<li><a href=\"#speed\">Speed modes side by side</a></li>\n"
+           "<li><a href=\"#tweaks\">Tweaks</a></li>\n"
+           "<li><a href=\"#menus\">Menus</a></li>\n"
+           "<li><a href=\"#saved\">Your choices, saved</a></li>\n"
+           "<li><a href=\"#backup\">Backup and restore</a></li>\n"
+           "<li><a href=\"#cli\">The command-line tool</a></li>\n"
+           "</ol>\n</nav>\n";
+
+    // One row per preference any mode writes, one column per mode: a row
+    // whose values differ between the modes is marked.
+    out << "<h2 id=\"speed\">Speed modes side by side</h2>\n<p>Pick the mode that matches your Internet "
+           "connection; each writes a fixed block of preferences. Rows marked <strong>&#9670; differs</strong> "
+           "are where the modes part; &mdash; means the mode does not write that preference. The window "
+           "starts with <strong>" << Escape(kSpeedModeCaptions[kFast]) << "</strong> (marked "
+           "&#9733; first start).</p>\n";
+    std::vector<std::string> names;
     for (const SpeedMode mode : {kFast, kMedium, kSlow}) {
-        out << "<h3>" << Escape(kSpeedModeCaptions[static_cast<std::size_t>(mode)]) << "</h3>\n" << kTableHead;
-        for (const PreferenceSetting& setting : SpeedModeSettings(mode)) Row(out, setting.name, setting.value);
-        out << "</table>\n";
+        for (const PreferenceSetting& setting : SpeedModeSettings(mode)) {
+            if (std::find(names.begin(), names.end(), setting.name) == names.end()) names.emplace_back(setting.name);
+        }
     }
+    const auto valueIn = [](SpeedMode mode, const std::string& name) -> std::string {
+        for (const PreferenceSetting& setting : SpeedModeSettings(mode)) {
+            if (name == setting.name) return setting.value;
+        }
+        return {};
+    };
+    out << "<table class=\"modes\">\n<tr><th>Preference</th>";
+    for (const SpeedMode mode : {kFast, kMedium, kSlow}) {
+        std::string caption = kSpeedModeCaptions[static_cast<std::size_t>(mode)];
+        caption = caption.substr(0, caption.find(' '));
+        out << "<th title=\"" << Escape(kSpeedModeCaptions[static_cast<std::size_t>(mode)]) << "\">"
+            << Escape(caption) << " <code>--mode " << kModeNames[static_cast<std::size_t>(mode)] << "</code>"
+            << (mode == kFast ? " &#9733; first start" : "") << "</th>";
+    }
+    out << "<th>What it does</th></tr>\n";
+    for (const std::string& name : names) {
+        const std::string fast = valueIn(kFast, name);
+        const bool differs = valueIn(kMedium, name) != fast || valueIn(kSlow, name) != fast;
+        out << "<tr" << (differs ? " class=\"differs\"" : "") << "><td><code>" << Escape(name) << "</code>"
+            << (differs ? " <strong>&#9670; differs</strong>" : "") << "</td>";
+        for (const SpeedMode mode : {kFast, kMedium, kSlow}) {
+            const std::string value = valueIn(mode, name);
+            if (value.empty()) {
+                out << "<td>&mdash;</td>";
+            } else {
+                out << "<td><code>" << Escape(value) << "</code></td>";
+            }
+        }
+        out << "<td>" << Escape(DescribePreference(name)) << "</td></tr>\n";
+    }
+    out << "</table>\n";
 
     out << "<h2 id=\"tweaks\">Tweaks</h2>\n<p>Each check box writes one preference, checked or not:</p>\n"
         << "<table>\n<tr><th>Check box</th><th>Name on the command line</th><th>Preference</th>"
-           "<th>Checked</th><th>Not checked</th><th>What it does</th></tr>\n";
+           "<th>Checked</th><th>Not checked</th><th>At first start</th><th>What it does</th></tr>\n";
+    const Choices firstStart = DesignTimeChoices();
     for (std::size_t i = 0; i < kTweakTable.size(); ++i) {
         const TweakRow& row = kTweakTable[i];
         out << "<tr><td>" << Escape(row.caption) << "</td><td><code>" << kTweakNames[i] << "</code></td><td><code>"
             << Escape(row.preference) << "</code></td><td><code>" << row.valueWhenChecked << "</code></td><td><code>"
-            << row.valueWhenUnchecked << "</code></td><td>" << Escape(DescribePreference(row.preference))
+            << row.valueWhenUnchecked << "</code></td><td>"
+            << (firstStart.checkStates[i] == kChecked ? "&#9733; checked" : "not checked") << "</td><td>"
+            << Escape(DescribePreference(row.preference))
             << "</td></tr>\n";
     }
     out << "</table>\n";
 
     out << "<h2 id=\"menus\">Menus</h2>\n<p>Submenus open only on a mouse click, or by themselves after a delay "
-           "from " << kMinMenuDelay << " to " << kMaxMenuDelay << " milliseconds.</p>\n" << kTableHead;
+           "from " << kMinMenuDelay << " to " << kMaxMenuDelay << " milliseconds. The window starts with "
+           "&#9733; click only.</p>\n" << kTableHead;
     Row(out, kMenuDelayPreference, std::to_string(kClickOnlyDelay) + " (click only), or the delay");
     out << "</table>\n";
 
-    out << "<h2 id=\"saved\">Your choices, saved</h2>\n<p>Two preferences of the tool's own keep your choices, "
-           "so that the window shows them again at its next start:</p>\n" << kTableHead;
-    Row(out, kTweakMarkerKey, "the tweaks and the menu delay, as a code");
+    const std::string firstCode = BuildTweakStateCode(SelectionText(DesignTimeChoices()));
+    out << "<h2 id=\"saved\">Your choices, saved</h2>\n<p>Your choices are kept in <code>user.js</code> itself, "
+           "in two preferences of the tool's own at its end: the <em>saved-choices markers</em>. Didezuv has no "
+           "such preferences and passes them by; the window reads them at its next start to show the same "
+           "choices, <code>zephrix</code> starts from them, and <code>zephrix status</code> and "
+           "<code>zephrix profiles</code> say &quot;saved choices&quot; when a <code>user.js</code> holds them. "
+           "Without them (no <code>user.js</code>, or one the tool did not write) the window starts with the "
+           "first-start choices marked &#9733; above.</p>\n" << kTableHead;
+    Row(out, kTweakMarkerKey, "the code of the tweaks and the menu delay");
     Row(out, kSpeedModeKey, "0 Fast, 1 Medium, 2 Slow");
-    out << "</table>\n";
+    out << "</table>\n<p>The code holds one <code>1:</code> or <code>0:</code> per tweak, in the order of the "
+           "tweaks table, for the value written (<code>true</code> or <code>false</code>, so a checked "
+           "&quot;" << Escape(kTweakTable[0].caption) << "&quot; gives <code>0:</code>), then the menu delay in "
+           "five digits, " << kClickOnlyDelay << " for click only. At first start it is <code>"
+        << Escape(firstCode) << "</code>.</p>\n";
 
     out << "<h2 id=\"backup\">Backup and restore</h2>\n<p>Backup copies <code>user.js</code> to <code>user.def"
            "</code> beside it; when a backup exists, you are asked first (&quot;" << Escape(kOverwriteBackupQuestion)
@@ -95,18 +160,25 @@ std::string HelpPageHtml() {
            "that already holds exactly the new bytes is not rewritten.</p>\n";
 
     out << "<h2 id=\"cli\">The command-line tool</h2>\n<p><code>zephrix</code> does what the window does, "
-           "through the same code:</p>\n<pre>"
-        << Escape("zephrix status [--profile DIR] [--json]\n"
-                  "zephrix profiles [--json]\n"
-                  "zephrix explain [--mode M] [--tweak NAME=on|off]... [--menu click|MS] [--json]\n"
-                  "zephrix optimize [--mode fast|medium|slow] [--tweak NAME=on|off]... [--menu click|MS]\n"
-                  "                 [--dry-run] [--diff] [--profile DIR] [--json]\n"
-                  "zephrix backup [--yes] [--profile DIR] [--json]\n"
-                  "zephrix restore [--profile DIR] [--json]\n")
-        << "</pre>\n<p><code>--json</code> prints one JSON object with <code>\"command\"</code>, "
-           "<code>\"profile\"</code>, <code>\"choices\"</code>, <code>\"changed\"</code> and, on failure, "
-           "<code>\"error\"</code>. Exit status: 0 success, 1 the operation failed, 2 wrong usage. "
-           "<code>man zephrix</code> tells the rest.</p>\n";
+           "through the same code. Options go before or after the command.</p>\n<table>\n"
+           "<tr><th>Command</th><th>What it does</th><th>Options</th></tr>\n";
+    for (const CommandRow& command : kCommands) {
+        out << "<tr><td><code>zephrix " << command.name << "</code></td><td>" << Escape(command.summary)
+            << "</td><td>";
+        bool first = true;
+        for (const OptionRow& option : kOptions) {
+            if ((command.options & Bit(option.id)) == 0 || option.id == OptionId::kHelp) continue;
+            out << (first ? "" : ", ") << "<code>" << option.name
+                << (option.value.empty() ? "" : " " + Escape(option.value)) << "</code>";
+            first = false;
+        }
+        out << "</td></tr>\n";
+    }
+    out << "</table>\n<p><code>--json</code> prints one JSON object with <code>\"command\"</code>, "
+           "<code>\"profile\"</code>, <code>\"choices\"</code>, <code>\"changed\"</code> and "
+           "<code>\"error\"</code> (<code>null</code> on success); a command's keys are there whatever happens. "
+           "Exit status: 0 success, 1 the operation failed, 2 wrong usage. <code>zephrix COMMAND --help</code> "
+           "and <code>man zephrix</code> tell the rest.</p>\n";
     out << "</body>\n</html>\n";
     return out.str();
 }

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "cli/command_table.h"
 #include "cli/explain.h"
 #include "cli/json_output.h"
 #include "cli/profile_list.h"
@@ -15,7 +16,9 @@
 #include "optimizer/backup_restore.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_locator.h"
+#include "optimizer/preference_format.h"
 #include "optimizer/saved_choices.h"
+#include "optimizer/saved_state_reader.h"
 #include "platform/platform.h"
 #include "zephrix_version.h"
 
@@ -24,60 +27,240 @@ namespace {
 
 using nlohmann::json;
 
-// "0 to 1200": the range of an automatic menu delay.
-const std::string kDelayRange = std::to_string(kMinMenuDelay) + " to " + std::to_string(kMaxMenuDelay);
+// A command line taken apart: the command, its options and their values, in
+// the order given. Options go before or after the command.
+struct CommandLine {
+    const CommandRow* command = nullptr;
+    std::string helpTopic;  // zephrix help COMMAND
+    bool help = false;
+    bool version = false;
+    bool json = false;
+    bool dryRun = false;
+    bool diff = false;
+    bool check = false;
+    bool yes = false;
+    std::optional<std::string> profileFolder;
+    // --mode, --tweak and --menu, each already checked, applied in order.
+    std::vector<std::pair<OptionId, std::string>> choiceOptions;
+    // The first wrong thing found; the rest of the line is still read for --json.
+    std::string usageError;
+};
 
-const std::string kUsage =
-    "Usage: zephrix COMMAND [OPTIONS]\n"
-    "Tunes the Didezuv web browser by rewriting user.js in its default profile.\n"
-    "Close Didezuv before you optimize or restore.\n"
-    "\n"
-    "Commands:\n"
-    "  status      show the profile, its files and the saved choices\n"
-    "  profiles    list every profile profiles.ini names, and the one used\n"
-    "  explain     show the preferences each choice writes and what they do\n"
-    "                (from the window's first choices; takes --mode, --tweak, --menu)\n"
-    "  optimize    write user.js from the saved choices and the options:\n"
-    "                --mode fast|medium|slow   the Internet connection's speed\n"
-    "                --tweak NAME=on|off       switch one tweak (may be repeated); NAME is\n"
-    "                                          no-blink, error-pages, autofill, go-button,\n"
-    "                                          ssl-cache or trim-memory\n"
-    "                --menu click|MS           open menus on click only, or automatically\n"
-    "                                          after MS milliseconds (" + kDelayRange + ")\n"
-    "                --dry-run                 print the bytes it would write; write nothing\n"
-    "                --diff                    print a unified diff from the current user.js\n"
-    "                                          to the new one; write nothing\n"
-    "              A user.js that already holds the new bytes is not rewritten.\n"
-    "  backup      copy user.js to user.def beside it\n"
-    "                --yes                     overwrite an existing backup without asking\n"
-    "  restore     put user.def back in place of user.js\n"
-    "\n"
-    "Options of every command:\n"
-    "  --profile DIR  work on the profile folder DIR instead of the default profile\n"
-    "                 (status, optimize, backup, restore); DIR must exist\n"
-    "  --json         print one JSON object instead of text:\n"
-    "                 {\"command\", \"profile\", \"preferenceFile\", \"choices\": {\"mode\",\n"
-    "                 \"tweaks\": {NAME: \"on\"|\"off\"|\"grayed\"}, \"menu\": \"click\"|MS},\n"
-    "                 \"changed\": true|false, and on failure \"error\": {\"what\", \"path\",\n"
-    "                 \"reason\"}}; see the manual page for the other keys\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n"
-    "\n"
-    "The profile is the one named by Path in section [Profile0] of profiles.ini in\n"
-    "$APPDATA/Mozilla/Didezuv when APPDATA is set, else in ~/.mozilla/didezuv.\n"
-    "Exit status: 0 success, 1 the operation failed, 2 wrong usage.\n";
+std::vector<std::string> CommandNames() {
+    std::vector<std::string> names;
+    for (const CommandRow& row : kCommands) names.emplace_back(row.name);
+    return names;
+}
+
+std::vector<std::string> OptionNames(unsigned options) {
+    std::vector<std::string> names;
+    for (const OptionRow& row : kOptions) {
+        if ((options & Bit(row.id)) != 0) names.emplace_back(row.name);
+    }
+    return names;
+}
+
+std::string DidYouMean(const std::string& word, const std::vector<std::string>& candidates) {
+    const std::optional<std::string> suggestion = Suggest(word, candidates);
+    return suggestion ? "; did you mean '" + *suggestion + "'?" : std::string();
+}
+
+std::string Listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+// A whole number of milliseconds in the slider's range, digits only: "-0",
+// "+5", " 5" and "5ms" are wrong.
+std::optional<int> ParseDelay(std::string_view text) {
+    if (text.empty() || text.size() > 4) return std::nullopt;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+    }
+    int value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value < kMinMenuDelay || value > kMaxMenuDelay) return std::nullopt;
+    return value;
+}
+
+int TweakIndex(std::string_view name) {
+    for (int k = 0; k < kTweakCount; ++k) {
+        if (name == kTweakNames[k]) return k;
+    }
+    return -1;
+}
+
+int ModeIndex(std::string_view name) {
+    for (int m = 0; m < kSpeedModeCount; ++m) {
+        if (name == kModeNames[m]) return m;
+    }
+    return -1;
+}
+
+std::vector<std::string> ModeNameList() {
+    std::vector<std::string> names;
+    for (const std::string_view name : kModeNames) names.emplace_back(name);
+    return names;
+}
+
+std::vector<std::string> TweakNameList() {
+    std::vector<std::string> names;
+    for (const std::string_view name : kTweakNames) names.emplace_back(name);
+    return names;
+}
+
+// Checks the value of --mode, --tweak or --menu; empty when it is right.
+std::string CheckChoiceValue(OptionId id, const std::string& value) {
+    if (id == OptionId::kMode) {
+        if (ModeIndex(value) >= 0) return {};
+        return "--mode takes " + Listed(ModeNameList()) + ", not '" + value + "'" + DidYouMean(value, ModeNameList());
+    }
+    if (id == OptionId::kTweak) {
+        const std::size_t equals = value.find('=');
+        const std::string name = value.substr(0, equals);
+        if (TweakIndex(name) < 0) {
+            return "--tweak: unknown tweak '" + name + "' (" + Listed(TweakNameList()) + ")" +
+                   DidYouMean(name, TweakNameList());
+        }
+        const std::string state = equals == std::string::npos ? std::string() : value.substr(equals + 1);
+        if (state != "on" && state != "off") return "--tweak takes NAME=on or NAME=off, not '" + value + "'";
+        return {};
+    }
+    if (value == "click" || ParseDelay(value)) return {};
+    return "--menu takes click or a whole number of milliseconds from " + std::to_string(kMinMenuDelay) + " to " +
+           std::to_string(kMaxMenuDelay) + ", not '" + value + "'";
+}
+
+void ApplyChoiceOptions(const CommandLine& line, Choices& choices) {
+    for (const auto& [id, value] : line.choiceOptions) {
+        if (id == OptionId::kMode) {
+            choices.speedMode = static_cast<SpeedMode>(ModeIndex(value));
+        } else if (id == OptionId::kTweak) {
+            const std::size_t equals = value.find('=');
+            choices.checkStates[static_cast<std::size_t>(TweakIndex(value.substr(0, equals)))] =
+                value.substr(equals + 1) == "on" ? kChecked : kUnchecked;
+        } else if (value == "click") {
+            choices.clickOnly = true;
+        } else {
+            choices.clickOnly = false;
+            choices.sliderValue = *ParseDelay(value);
+        }
+    }
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+    CommandLine line;
+    const auto fail = [&](const std::string& message) {
+        if (line.usageError.empty()) line.usageError = message;
+    };
+    struct Given {
+        const OptionRow* row;
+        std::string spelled;
+    };
+    std::vector<Given> given;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            const std::size_t equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            const OptionRow* row = FindOption(name);
+            if (row == nullptr) {
+                const unsigned allowed = line.command != nullptr ? line.command->options : ~0u;
+                fail((line.command != nullptr ? std::string(line.command->name) + ": " : std::string()) +
+                     "unknown option '" + name + "'" + DidYouMean(name, OptionNames(allowed | Bit(OptionId::kVersion))));
+                continue;
+            }
+            given.push_back({row, name});
+            std::optional<std::string> value;
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+                if (row->value.empty()) {
+                    fail(std::string(row->name) + " takes no value");
+                    continue;
+                }
+            } else if (!row->value.empty() && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 &&
+                       !(row->id == OptionId::kProfile && args[i + 1].rfind('-', 0) == 0)) {
+                // An option is never taken as a value: "--profile --json" lacks its folder.
+                value = args[++i];
+            }
+            if (!row->value.empty() && !value) {
+                fail(std::string(row->name) + " takes " + std::string(row->value));
+                continue;
+            }
+            switch (row->id) {
+                case OptionId::kHelp: line.help = true; break;
+                case OptionId::kVersion: line.version = true; break;
+                case OptionId::kJson: line.json = true; break;
+                case OptionId::kDryRun: line.dryRun = true; break;
+                case OptionId::kDiff: line.diff = true; break;
+                case OptionId::kCheck: line.check = true; break;
+                case OptionId::kYes: line.yes = true; break;
+                case OptionId::kProfile:
+                    if (value->empty()) fail("--profile takes a profile folder");
+                    line.profileFolder = *value;
+                    break;
+                case OptionId::kMode:
+                case OptionId::kTweak:
+                case OptionId::kMenu:
+                    if (const std::string wrong = CheckChoiceValue(row->id, *value); !wrong.empty()) {
+                        fail(wrong);
+                    } else {
+                        line.choiceOptions.emplace_back(row->id, *value);
+                    }
+                    break;
+            }
+            continue;
+        }
+        if (line.command == nullptr) {
+            line.command = FindCommand(arg);
+            if (line.command == nullptr) {
+                fail("unknown command '" + arg + "'" + DidYouMean(arg, CommandNames()));
+                // Nothing after an unknown command can be judged.
+                break;
+            }
+        } else if (line.command->name == "help" && line.helpTopic.empty()) {
+            line.helpTopic = arg;
+        } else {
+            fail(std::string(line.command->name) + ": unexpected argument '" + arg + "'");
+        }
+    }
+    // Options the command does not take, wherever they stood.
+    if (line.command != nullptr) {
+        for (const Given& g : given) {
+            if (g.row->id == OptionId::kVersion || (line.command->options & Bit(g.row->id)) != 0) continue;
+            fail(std::string(line.command->name) + ": unknown option '" + g.spelled + "'" +
+                 DidYouMean(g.spelled, OptionNames(line.command->options)));
+        }
+        if (line.dryRun + line.diff + line.check > 1) {
+            fail("optimize: --dry-run, --diff and --check are three previews; give one");
+        }
+    }
+    return line;
+}
 
 // One run of a command: where its text goes and, with --json, the object it
 // prints at the end instead.
 struct Session {
     Terminal& t;
-    bool asJson = false;
+    const CommandLine& line;
     json result = json::object();
-    std::optional<std::string> profileFolder;  // --profile DIR
 };
 
 int UsageError(Session& s, const std::string& message) {
-    s.t.err << "zephrix: " << message << "\n" << "Try 'zephrix --help' for more information.\n";
+    const std::string help =
+        s.line.command != nullptr && s.line.command->name != "help"
+            ? "zephrix " + std::string(s.line.command->name) + " --help"
+            : std::string("zephrix --help");
+    s.t.err << "zephrix: " << message << " (see '" << help << "')\n";
     s.result["error"] = FailureJson({"Wrong usage", "", message});
     return kUsageError;
 }
@@ -87,8 +270,6 @@ int Failed(Session& s, const Failure& failure) {
     s.result["error"] = FailureJson(failure);
     return kFailed;
 }
-
-const char* FoundOrMissing(bool found) { return found ? "found" : "missing"; }
 
 // Why GetDefaultProfilePath came back empty, for the user.
 std::string NoProfileReason() {
@@ -109,8 +290,8 @@ struct Target {
 
 Target ResolveTarget(const Session& s, const std::string& what) {
     Target target;
-    if (s.profileFolder) {
-        target.folder = *s.profileFolder;
+    if (s.line.profileFolder) {
+        target.folder = *s.line.profileFolder;
         // "dir/" and "dir" name the same folder; the root keeps its separator.
         while (target.folder.size() > 1 &&
                (target.folder.back() == '/' || target.folder.back() == platform::kSeparator)) {
@@ -143,64 +324,148 @@ void Describe(Session& s, const Target& target) {
     s.result["preferenceFile"] = target.preferenceFile.empty() ? json(nullptr) : PathJson(target.preferenceFile);
 }
 
-int Status(Session& s) {
-    Terminal& t = s.t;
-    Target target = ResolveTarget(s, "Could not show the profile");
-    Describe(s, target);
-    if (s.profileFolder) {
-        if (!target.missing.what.empty()) return Failed(s, target.missing);
-        t.out << "Profile folder:   " << EscapeControlBytes(target.folder) << " (found)\n";
-    } else {
-        // The profile is read once: everything shown comes from that one read.
-        const std::string folder = DidezuvFolderPath();
-        const std::string& profile = target.profile;
-        t.out << "Didezuv folder:   " << EscapeControlBytes(folder) << " (" << FoundOrMissing(DidezuvFolderExists()) << ")\n";
-        if (profile.empty()) {
-            t.out << "Profile:          none (" << EscapeControlBytes(MissingProfileReason()) << ")\n";
-        } else {
-            t.out << "Profile:          " << EscapeControlBytes(profile) << " ("
-                  << FoundOrMissing(platform::IsDirectory(DidezuvFolderPath() + platform::kSeparator + profile))
-                  << ")\n";
-        }
-        // Without a profile the choices are the design-time ones, read from
-        // the path the window would use.
-        if (profile.empty()) target.preferenceFile = PreferenceFilePathFor(profile);
-    }
-    const std::string& preferenceFile = target.preferenceFile;
-    const std::string backupFile = BackupFilePath(preferenceFile);
-    Failure readFailure;
-    const Choices choices = LoadSavedChoices(preferenceFile, &readFailure);
-    if (!target.missing.what.empty()) {
-        // Without a profile there is no preference file to name.
-        t.out << "Preference file:  none (no profile)\n";
-        t.out << "Backup file:      none (no profile)\n";
-    } else {
-        const bool preferenceFound = platform::FileExists(preferenceFile);
-        const bool backupFound = platform::FileExists(backupFile);
-        t.out << "Preference file:  " << EscapeControlBytes(preferenceFile) << " (" << FoundOrMissing(preferenceFound) << ")\n";
-        t.out << "Backup file:      " << EscapeControlBytes(backupFile) << " (" << FoundOrMissing(backupFound) << ")\n";
-        s.result["backupFile"] = PathJson(backupFile);
-        s.result["preferenceFileFound"] = preferenceFound;
-        s.result["backupFileFound"] = backupFound;
-    }
-    // Choices that could not be read are not shown as if they were saved.
-    if (!readFailure.what.empty()) return Failed(s, readFailure);
-    s.result["choices"] = ChoicesJson(choices);
-    t.out << "Speed mode:       " << kSpeedModeCaptions[static_cast<std::size_t>(choices.speedMode)] << "\n";
-    t.out << "Tweaks:\n";
+// "found", "missing", or "not a file" for a folder (or anything else) at the path.
+const char* EntryWord(const std::string& path) {
+    if (platform::FileExists(path)) return "found";
+    std::string reason;
+    return platform::LookUpEntryState(path, &reason) == platform::EntryState::kMissing ? "missing" : "not a file";
+}
+
+// Whether the file holds a saved choice: either of the two markers.
+bool HoldsSavedChoices(const std::string& path) {
+    std::string content;
+    if (!platform::ReadWholeFile(path, content, nullptr)) return false;
+    return content.find(kSpeedModeKey) != std::string::npos || content.find(kTweakMarkerKey) != std::string::npos;
+}
+
+void ChoiceLines(std::ostream& out, const Choices& choices) {
+    out << "Speed mode:       " << kSpeedModeCaptions[static_cast<std::size_t>(choices.speedMode)] << "\n";
+    out << "Tweaks:\n";
     for (int i = 0; i < kTweakCount; ++i) {
         const auto index = static_cast<std::size_t>(i);
         const CheckState state = choices.checkStates[index];
         const char* mark = state == kChecked ? "[x]" : (state == kGrayed ? "[-]" : "[ ]");
         std::string name(kTweakNames[index]);
         name.resize(12, ' ');
-        t.out << "  " << mark << " " << name << kTweakTable[index].caption << "\n";
+        out << "  " << mark << " " << name << kTweakTable[index].caption << "\n";
     }
     if (choices.clickOnly) {
-        t.out << "Menus:            open only via mouse click\n";
+        out << "Menus:            open only via mouse click\n";
     } else {
-        t.out << "Menus:            open automatically after " << choices.sliderValue << " ms\n";
+        out << "Menus:            open automatically after " << choices.sliderValue << " ms\n";
     }
+}
+
+// What status found, gathered once; its text and its JSON are both made
+// from it.
+struct StatusReport {
+    bool profileOption = false;           // --profile DIR
+    std::string didezuvFolder;            // without --profile
+    bool didezuvFolderFound = false;
+    std::string profileName;              // as profiles.ini names it; empty: none
+    bool profileFolderFound = false;
+    std::string profileFolder;            // with --profile
+    bool hasProfile = false;
+    std::string preferenceFile;
+    std::string preferenceFileState;      // "found", "missing", "not a file"
+    std::string backupFile;
+    bool backupFileFound = false;
+    bool saved = false;                   // the file holds a saved choice
+    std::string nothingSaved;             // why nothing is, when so
+    Choices choices;                      // what the window starts with
+};
+
+// Fills the report, or `failure` when the profile folder given is not there
+// or the choices could not be read.
+StatusReport GatherStatus(Session& s, Failure* failure) {
+    StatusReport report;
+    Target target = ResolveTarget(s, "Could not show the profile");
+    report.profileOption = s.line.profileFolder.has_value();
+    report.hasProfile = target.missing.what.empty();
+    report.profileFolder = target.folder;
+    if (report.profileOption) {
+        if (!report.hasProfile) {
+            *failure = target.missing;
+            return report;
+        }
+    } else {
+        // The profile is read once: everything shown comes from that one read.
+        report.didezuvFolder = DidezuvFolderPath();
+        report.didezuvFolderFound = DidezuvFolderExists();
+        report.profileName = target.profile;
+        report.profileFolderFound = !target.profile.empty() && platform::IsDirectory(target.folder);
+        // Without a profile the choices are the design-time ones, read from
+        // the path the window would use.
+        if (target.profile.empty()) target.preferenceFile = PreferenceFilePathFor(target.profile);
+    }
+    Failure readFailure;
+    report.choices = LoadSavedChoices(target.preferenceFile, &readFailure);
+    report.nothingSaved = "no profile";
+    if (report.hasProfile) {
+        report.preferenceFile = target.preferenceFile;
+        report.preferenceFileState = EntryWord(target.preferenceFile);
+        report.backupFile = BackupFilePath(target.preferenceFile);
+        report.backupFileFound = platform::FileExists(report.backupFile);
+        const bool found = report.preferenceFileState == "found";
+        report.saved = found && HoldsSavedChoices(target.preferenceFile);
+        report.nothingSaved = found ? "user.js holds none" : "no user.js";
+    }
+    // Choices that could not be read are not shown as if they were saved; a
+    // folder in the file's place holds none, and the window starts without.
+    if (!readFailure.what.empty() && report.preferenceFileState != "not a file") *failure = readFailure;
+    return report;
+}
+
+void PrintStatus(const StatusReport& r, std::ostream& out) {
+    if (r.profileOption) {
+        out << "Profile folder:   " << EscapeControlBytes(r.profileFolder) << " (found)\n";
+    } else {
+        out << "Didezuv folder:   " << EscapeControlBytes(r.didezuvFolder) << " (" << (r.didezuvFolderFound ? "found" : "missing") << ")\n";
+        if (r.profileName.empty()) {
+            out << "Profile:          none (" << EscapeControlBytes(MissingProfileReason()) << ")\n";
+        } else {
+            out << "Profile:          " << EscapeControlBytes(r.profileName) << " (" << (r.profileFolderFound ? "found" : "missing") << ")\n";
+        }
+    }
+    if (!r.hasProfile) {
+        // Without a profile there is no preference file to name.
+        out << "Preference file:  none (no profile)\n";
+        out << "Backup file:      none (no profile)\n";
+    } else {
+        out << "Preference file:  " << EscapeControlBytes(r.preferenceFile) << " (" << r.preferenceFileState << ")\n";
+        out << "Backup file:      " << EscapeControlBytes(r.backupFile) << " (" << (r.backupFileFound ? "found" : "missing") << ")\n";
+    }
+    if (r.saved) {
+        out << "Saved choices:\n";
+    } else {
+        out << "Saved choices:    none (" << r.nothingSaved << "); the window would start with:\n";
+    }
+    ChoiceLines(out, r.choices);
+}
+
+// Every key is there whatever happens; null where there is nothing.
+void StatusJson(const StatusReport* r, json& result) {
+    const auto text = [](const std::string& value) { return value.empty() ? json(nullptr) : PathJson(value); };
+    const bool files = r != nullptr && r->hasProfile;
+    result["didezuvFolder"] = r != nullptr ? text(r->didezuvFolder) : json(nullptr);
+    result["profileName"] = r != nullptr ? text(r->profileName) : json(nullptr);
+    result["preferenceFileState"] = files ? json(r->preferenceFileState) : json(nullptr);
+    result["preferenceFileFound"] = files ? json(r->preferenceFileState == "found") : json(nullptr);
+    result["backupFile"] = files ? PathJson(r->backupFile) : json(nullptr);
+    result["backupFileFound"] = files ? json(r->backupFileFound) : json(nullptr);
+    result["savedChoices"] = r != nullptr && r->saved ? ChoicesJson(r->choices) : json(nullptr);
+    result["choices"] = r != nullptr ? ChoicesJson(r->choices) : json(nullptr);
+}
+
+int Status(Session& s) {
+    StatusJson(nullptr, s.result);
+    Failure failure;
+    const StatusReport report = GatherStatus(s, &failure);
+    s.result["profile"] = report.profileFolder.empty() ? json(nullptr) : PathJson(report.profileFolder);
+    s.result["preferenceFile"] = report.preferenceFile.empty() ? json(nullptr) : PathJson(report.preferenceFile);
+    if (!failure.what.empty()) return Failed(s, failure);
+    StatusJson(&report, s.result);
+    PrintStatus(report, s.t.out);
     return kSuccess;
 }
 
@@ -227,115 +492,43 @@ int Profiles(Session& s) {
     return kSuccess;
 }
 
-std::optional<int> ParseDelay(std::string_view text) {
-    int value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < kMinMenuDelay || value > kMaxMenuDelay) {
-        return std::nullopt;
-    }
-    return value;
+// What a real write would meet first, told without writing.
+bool PredictWrite(const std::string& path, Failure* failure) {
+    std::string reason;
+    if (platform::CanReplaceFile(path, &reason)) return true;
+    Report(failure, "Could not write the preference file", path, reason);
+    return false;
 }
 
-// Splits "--name=value" or takes the value from the next argument.
-bool TakeValue(const std::vector<std::string>& args, std::size_t& i, std::string_view option, std::string& value) {
-    const std::string& arg = args[i];
-    if (arg.size() > option.size() && arg.compare(0, option.size(), option) == 0 && arg[option.size()] == '=') {
-        value = arg.substr(option.size() + 1);
-        return true;
-    }
-    if (arg != option) return false;
-    if (i + 1 >= args.size()) {
-        value.clear();
-        ++i;
-        return true;
-    }
-    value = args[++i];
-    return true;
-}
-
-// Applies --mode, --tweak or --menu at args[i] to the choices: nothing when
-// args[i] is none of them, kSuccess when it was applied, else a usage error.
-std::optional<int> TakeChoiceOption(const std::vector<std::string>& args, std::size_t& i, Choices& choices,
-                                    Session& s) {
-    std::string value;
-    if (TakeValue(args, i, "--mode", value)) {
-        bool known = false;
-        for (int m = 0; m < kSpeedModeCount; ++m) {
-            if (value == kModeNames[m]) {
-                choices.speedMode = static_cast<SpeedMode>(m);
-                known = true;
-            }
-        }
-        if (!known) return UsageError(s, "--mode takes fast, medium or slow, not '" + value + "'");
-    } else if (TakeValue(args, i, "--tweak", value)) {
-        const std::size_t equals = value.find('=');
-        const std::string name = value.substr(0, equals);
-        const std::string state = equals == std::string::npos ? std::string() : value.substr(equals + 1);
-        int index = -1;
-        for (int k = 0; k < kTweakCount; ++k) {
-            if (name == kTweakNames[k]) index = k;
-        }
-        if (index < 0) {
-            return UsageError(s, "--tweak: unknown tweak '" + name +
-                                     "' (no-blink, error-pages, autofill, go-button, ssl-cache, trim-memory)");
-        }
-        if (state != "on" && state != "off") {
-            return UsageError(s, "--tweak takes NAME=on or NAME=off, not '" + value + "'");
-        }
-        choices.checkStates[static_cast<std::size_t>(index)] = state == "on" ? kChecked : kUnchecked;
-    } else if (TakeValue(args, i, "--menu", value)) {
-        if (value == "click") {
-            choices.clickOnly = true;
-        } else if (const std::optional<int> delay = ParseDelay(value)) {
-            choices.clickOnly = false;
-            choices.sliderValue = *delay;
-        } else {
-            return UsageError(s, "--menu takes click or a whole number of milliseconds from " + kDelayRange + ", not '" +
-                                     value + "'");
-        }
-    } else {
-        return std::nullopt;
-    }
-    return kSuccess;
-}
-
-int Optimize(const std::vector<std::string>& args, Session& s) {
+int Optimize(Session& s) {
     Terminal& t = s.t;
+    for (const char* key : {"wouldChange", "content", "diff"}) s.result[key] = nullptr;
+    s.result["choices"] = nullptr;
     // The choices start from the saved ones, read from the file that is then
     // written; when they cannot be read, nothing is written.
     const Target target = ResolveTarget(s, "Could not write the preference file");
     Describe(s, target);
-    Failure readFailure;
-    Choices choices = target.missing.what.empty() ? LoadSavedChoices(target.preferenceFile, &readFailure)
-                                                  : DesignTimeChoices();
-    bool dryRun = false;
-    bool diff = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::size_t at = i;
-        if (args[i] == "--dry-run") {
-            dryRun = true;
-        } else if (args[i] == "--diff") {
-            diff = true;
-        } else if (const std::optional<int> usage = TakeChoiceOption(args, i, choices, s)) {
-            if (*usage != kSuccess) return *usage;
-        } else {
-            return UsageError(s, "optimize: unknown option '" + args[at] + "'");
-        }
-    }
     if (!target.missing.what.empty()) return Failed(s, target.missing);
+    Failure readFailure;
+    Choices choices = LoadSavedChoices(target.preferenceFile, &readFailure);
     if (!readFailure.what.empty()) return Failed(s, readFailure);
+    ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);
 
     // The selection text always has its seven fields.
     const std::string block = ComposeMiscTweakBlock(SelectionText(choices)).value_or(std::string());
-    if (dryRun || diff) {
+    const bool preview = s.line.dryRun || s.line.diff || s.line.check;
+    if (preview) {
         const std::string bytes = ComposePreferenceFile(choices.speedMode, block);
         std::string current;
         const bool exists = platform::ReadWholeFile(target.preferenceFile, current, nullptr);
         if (!exists) current.clear();
-        s.result["wouldChange"] = !exists || current != bytes;
-        if (diff) {
+        const bool wouldChange = !exists || current != bytes;
+        s.result["wouldChange"] = wouldChange;
+        // A preview fails where the real run would, with the same words.
+        Failure failure;
+        if (wouldChange && !PredictWrite(target.preferenceFile, &failure)) return Failed(s, failure);
+        if (s.line.diff) {
             if (!DiffFits(current, bytes)) {
                 return Failed(s, {"Could not show the changes", target.preferenceFile,
                                   "a diff is shown for files of at most " + std::to_string(kDiffLineLimit) +
@@ -347,15 +540,21 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
             t.out << text;
             s.result["diff"] = text;
         }
-        if (dryRun) {
+        if (s.line.dryRun) {
             t.out << bytes;
             s.result["content"] = bytes;
+        }
+        if (s.line.check) {
+            t.out << EscapeControlBytes(target.preferenceFile)
+                  << (wouldChange ? " would be rewritten\n" : " already holds these choices\n");
+            if (wouldChange) return kFailed;
         }
         return kSuccess;
     }
     Failure failure;
     const WriteResult written = WritePreferenceFile(choices.speedMode, target.preferenceFile, block, &failure);
     if (written == WriteResult::kFailed) return Failed(s, failure);
+    s.result["wouldChange"] = written == WriteResult::kWritten;
     if (written == WriteResult::kUnchanged) {
         // The file is left alone: its time, its attributes and its bytes.
         t.out << EscapeControlBytes(target.preferenceFile) << " already holds these choices; it was not rewritten\n";
@@ -366,67 +565,86 @@ int Optimize(const std::vector<std::string>& args, Session& s) {
     return kSuccess;
 }
 
-// What an optimize writes for each choice, starting from the window's
-// design-time choices; needs no profile and touches no file.
-int Explain(const std::vector<std::string>& args, Session& s) {
+// What an optimize writes for each choice, starting from the profile's saved
+// choices when there are any (else the window's first ones); touches no file.
+int Explain(Session& s) {
+    s.result["savedChoices"] = nullptr;
     Choices choices = DesignTimeChoices();
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::size_t at = i;
-        const std::optional<int> taken = TakeChoiceOption(args, i, choices, s);
-        if (!taken) return UsageError(s, "explain: unknown option '" + args[at] + "'");
-        if (*taken != kSuccess) return *taken;
+    const Target target = ResolveTarget(s, "Could not read the preference file");
+    Describe(s, target);
+    // A default profile that is not there explains the first choices; a
+    // folder named with --profile must exist.
+    if (s.line.profileFolder && !target.missing.what.empty()) return Failed(s, target.missing);
+    bool saved = false;
+    if (target.missing.what.empty() && HoldsSavedChoices(target.preferenceFile)) {
+        Failure readFailure;
+        choices = LoadSavedChoices(target.preferenceFile, &readFailure);
+        if (!readFailure.what.empty()) return Failed(s, readFailure);
+        s.result["savedChoices"] = ChoicesJson(choices);
+        saved = true;
     }
-    if (s.profileFolder) return UsageError(s, "explain: unknown option '--profile'");
+    s.t.out << (saved ? "From the saved choices in " + EscapeControlBytes(target.preferenceFile)
+                      : std::string("From the window's first choices (nothing saved)"))
+            << (s.line.choiceOptions.empty() ? ":\n" : ", with the options:\n");
+    ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);
     s.result["preferences"] = ExplainChoices(choices, s.t.out);
     return kSuccess;
 }
 
-int Backup(const std::vector<std::string>& args, Session& s) {
+// True when both files can be read and hold the same bytes.
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::string first;
+    std::string second;
+    return platform::ReadWholeFile(a, first, nullptr) && platform::ReadWholeFile(b, second, nullptr) &&
+           first == second;
+}
+
+int Backup(Session& s) {
     Terminal& t = s.t;
-    bool yes = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--yes" || args[i] == "-y") {
-            yes = true;
-        } else {
-            return UsageError(s, "backup: unknown option '" + args[i] + "'");
-        }
-    }
+    s.result["backupFile"] = nullptr;
     const Target target = ResolveTarget(s, "Could not back up the preference file");
     Describe(s, target);
     if (!target.missing.what.empty()) return Failed(s, target.missing);
     const std::string& preferenceFile = target.preferenceFile;
-    s.result["backupFile"] = PathJson(BackupFilePath(preferenceFile));
+    const std::string backupFile = BackupFilePath(preferenceFile);
+    s.result["backupFile"] = PathJson(backupFile);
+    if (BackupFileFound(preferenceFile) && SameBytes(preferenceFile, backupFile)) {
+        // Nothing to copy, and so nothing to ask.
+        t.out << EscapeControlBytes(backupFile) << " already holds the bytes of " << EscapeControlBytes(preferenceFile)
+              << "; nothing was copied\n";
+        return kSuccess;
+    }
     bool askedWithoutTerminal = false;
-    // The question's default, Yes, is also the prompt's: an empty line says Yes.
+    // The question goes to the terminal (standard error, so that a redirected
+    // standard output does not hide it); an empty answer is No.
     const MessageBoxFunction ask = [&](const Message& question) {
-        if (yes) return MessageAnswer::Yes;
+        if (s.line.yes) return MessageAnswer::Yes;
         if (!t.interactive) {
             askedWithoutTerminal = true;
             return MessageAnswer::No;
         }
-        t.out << question.text << " [Y/n] " << std::flush;
+        t.err << question.text << " [y/N] " << std::flush;
         std::string answer;
-        if (!std::getline(t.in, answer)) return MessageAnswer::No;
-        const bool saidYes = answer.empty() || answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
+        if (!std::getline(t.in, answer)) {
+            t.err << "\n";
+            return MessageAnswer::No;
+        }
+        const bool saidYes = answer == "y" || answer == "Y" || answer == "yes" || answer == "Yes";
         return saidYes ? MessageAnswer::Yes : MessageAnswer::No;
     };
     Failure failure;
     switch (BackupPreferenceFile(preferenceFile, ask, &failure)) {
         case BackupResult::Copied:
             s.result["changed"] = true;
-            t.out << "Backed up " << EscapeControlBytes(preferenceFile) << " to " << EscapeControlBytes(BackupFilePath(preferenceFile)) << "\n";
+            t.out << "Backed up " << EscapeControlBytes(preferenceFile) << " to " << EscapeControlBytes(backupFile) << "\n";
             return kSuccess;
         case BackupResult::Declined:
             if (askedWithoutTerminal) {
-                t.err << "zephrix: the backup file " << EscapeControlBytes(BackupFilePath(preferenceFile))
-                      << " already exists and was kept; run 'zephrix backup --yes' to overwrite it\n";
-                s.result["error"] = FailureJson({"The backup file already exists and was kept",
-                                                 BackupFilePath(preferenceFile),
-                                                 "run 'zephrix backup --yes' to overwrite it"});
-                return kFailed;
+                return Failed(s, {"The backup file already exists and was kept", backupFile,
+                                  "run 'zephrix backup --yes' to overwrite it"});
             }
-            t.out << "The backup file " << EscapeControlBytes(BackupFilePath(preferenceFile)) << " was kept.\n";
+            t.out << "The backup file " << EscapeControlBytes(backupFile) << " was kept.\n";
             return kSuccess;
         case BackupResult::Failed:
             break;
@@ -434,13 +652,21 @@ int Backup(const std::vector<std::string>& args, Session& s) {
     return Failed(s, failure);
 }
 
-int Restore(const std::vector<std::string>& args, Session& s) {
+int Restore(Session& s) {
     Terminal& t = s.t;
-    if (args.size() > 1) return UsageError(s, "restore: unknown option '" + args[1] + "'");
+    s.result["backupFile"] = nullptr;
     const Target target = ResolveTarget(s, "Could not restore the preference file");
     Describe(s, target);
     if (!target.missing.what.empty()) return Failed(s, target.missing);
-    s.result["backupFile"] = PathJson(BackupFilePath(target.preferenceFile));
+    const std::string backupFile = BackupFilePath(target.preferenceFile);
+    s.result["backupFile"] = PathJson(backupFile);
+    if (platform::FileExists(target.preferenceFile) && BackupFileFound(target.preferenceFile) &&
+        SameBytes(backupFile, target.preferenceFile)) {
+        // Its time and attributes stay too.
+        t.out << EscapeControlBytes(target.preferenceFile) << " already holds the bytes of " << EscapeControlBytes(backupFile)
+              << "; it was not rewritten\n";
+        return kSuccess;
+    }
     Failure failure;
     const MessageBoxFunction show = [&](const Message& message) {
         t.out << message.text << "\n";
@@ -451,87 +677,76 @@ int Restore(const std::vector<std::string>& args, Session& s) {
     return kSuccess;
 }
 
-// Takes --json and --profile DIR out of a command's arguments.
-std::optional<int> TakeCommonOptions(std::vector<std::string>& args, Session& s) {
-    std::vector<std::string> rest;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string value;
-        if (args[i] == "--json") {
-            s.asJson = true;
-        } else if (i > 0 && TakeValue(args, i, "--profile", value)) {
-            if (value.empty()) return UsageError(s, "--profile takes a profile folder");
-            if (args[0] == "profiles" || args[0] == "explain") {
-                return UsageError(s, args[0] + ": unknown option '--profile'");
-            }
-            s.profileFolder = value;
-        } else {
-            rest.push_back(args[i]);
-        }
-    }
-    args = std::move(rest);
-    return std::nullopt;
-}
-
-int RunCommand(std::vector<std::string> arguments, Session& s) {
-    if (arguments.empty()) return UsageError(s, "no command given");
-    if (const std::optional<int> usage = TakeCommonOptions(arguments, s)) return *usage;
-    if (arguments.empty()) return UsageError(s, "no command given");
+int RunCommand(Session& s) {
+    const CommandLine& line = s.line;
     Terminal& terminal = s.t;
-    const std::string& command = arguments[0];
-    s.result["command"] = command;
-    if (command == "--help" || command == "-h" || command == "help") {
-        terminal.out << kUsage;
+    if (line.command != nullptr) {
+        s.result["command"] = std::string(line.command->name);
+        // A command's keys are there also when its line was wrong.
+        const std::string_view name = line.command->name;
+        if (name == "status") StatusJson(nullptr, s.result);
+        const std::vector<const char*> keys =
+            name == "optimize" ? std::vector<const char*>{"choices", "wouldChange", "content", "diff"}
+            : name == "explain" ? std::vector<const char*>{"choices", "savedChoices", "preferences"}
+            : name == "profiles" ? std::vector<const char*>{"profiles"}
+            : name == "backup" || name == "restore" ? std::vector<const char*>{"backupFile"}
+                                                    : std::vector<const char*>{};
+        for (const char* key : keys) s.result[key] = nullptr;
+    }
+    // Help and the version are shown even when the rest of the line is wrong.
+    const CommandRow* topic = line.command;
+    if (topic != nullptr && topic->name == "help") {
+        topic = line.helpTopic.empty() ? nullptr : FindCommand(line.helpTopic);
+        if (!line.helpTopic.empty() && topic == nullptr) {
+            return UsageError(s, "help: unknown command '" + line.helpTopic + "'" +
+                                     DidYouMean(line.helpTopic, CommandNames()));
+        }
+        terminal.out << (topic != nullptr ? CommandHelp(*topic) : GeneralHelp());
         return kSuccess;
     }
-    if (command == "--version") {
+    if (line.help && !(line.command == nullptr && line.usageError.rfind("unknown command", 0) == 0)) {
+        terminal.out << (topic != nullptr ? CommandHelp(*topic) : GeneralHelp());
+        return kSuccess;
+    }
+    if (!line.usageError.empty()) return UsageError(s, line.usageError);
+    if (line.version) {
         terminal.out << "zephrix (" << version::kTitle << ") " << version::kDisplay << "\n";
         s.result["version"] = version::kDisplay;
         return kSuccess;
     }
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        if (arguments[i] == "--help" || arguments[i] == "-h") {
-            terminal.out << kUsage;
-            return kSuccess;
-        }
-    }
-    if (command == "status" || command == "profiles" || command == "optimize" || command == "backup" ||
-        command == "restore") {
+    if (line.command == nullptr) return UsageError(s, "no command given");
+    const std::string_view command = line.command->name;
+    {
         // Run by the superuser on another user's folder, everything from the
         // first look inside it on is done as that user.
         std::string reason;
-        const std::string folder = s.profileFolder ? *s.profileFolder : DidezuvFolderPath();
+        const std::string folder = line.profileFolder ? *line.profileFolder : DidezuvFolderPath();
         if (!platform::ActAsOwnerOf(folder, &reason)) return Failed(s, {"Could not act as the user", folder, reason});
     }
-    if (command == "status") {
-        if (arguments.size() > 1) return UsageError(s, "status: unknown option '" + arguments[1] + "'");
-        return Status(s);
-    }
-    if (command == "profiles") {
-        if (arguments.size() > 1) return UsageError(s, "profiles: unknown option '" + arguments[1] + "'");
-        return Profiles(s);
-    }
-    if (command == "optimize") return Optimize(arguments, s);
-    if (command == "explain") return Explain(arguments, s);
-    if (command == "backup") return Backup(arguments, s);
-    if (command == "restore") return Restore(arguments, s);
-    return UsageError(s, "unknown command '" + command + "'");
+    if (command == "status") return Status(s);
+    if (command == "profiles") return Profiles(s);
+    if (command == "optimize") return Optimize(s);
+    if (command == "explain") return Explain(s);
+    if (command == "backup") return Backup(s);
+    return Restore(s);
 }
 
 }  // namespace
 
 int Run(const std::vector<std::string>& arguments, Terminal terminal) {
+    const CommandLine line = ParseCommandLine(arguments);
     // With --json the text a command prints is dropped, and one JSON object
     // takes its place; messages on standard error stay.
-    bool json = false;
-    for (const std::string& argument : arguments) json = json || argument == "--json";
     std::ostringstream dropped;
-    Terminal text{terminal.in, json ? dropped : terminal.out, terminal.err, terminal.interactive && !json};
-    Session session{text, false, nlohmann::json::object(), std::nullopt};
+    Terminal text{terminal.in, line.json ? dropped : terminal.out, terminal.err, terminal.interactive && !line.json};
+    Session session{text, line, nlohmann::json::object()};
     session.result["command"] = nullptr;
     session.result["profile"] = nullptr;
+    session.result["preferenceFile"] = nullptr;
     session.result["changed"] = false;
-    const int status = RunCommand(arguments, session);
-    if (json) {
+    session.result["error"] = nullptr;
+    const int status = RunCommand(session);
+    if (line.json) {
         terminal.out << session.result.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
     }
     return FinishOutput(status, terminal.out, terminal.err);

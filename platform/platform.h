@@ -71,6 +71,12 @@ EntryState LookUpEntryState(const std::string& path, std::string* reason);
 // True when `path` names an existing folder.
 bool IsDirectory(const std::string& path);
 
+// What ReplaceFileWithBytes would meet first at `target`, told without
+// writing anything: false, with the system's words in *reason, when the
+// target is a folder or (POSIX) its folder takes no new file from this
+// process. On Windows only the first is known without trying.
+bool CanReplaceFile(const std::string& target, std::string* reason);
+
 // Sets the file's attributes (kNormal clears read-only, hidden, system and
 // archive). Where the system has no such attribute it is ignored; read-only
 // maps to the file's write permission on POSIX systems.

@@ -569,6 +569,14 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool CanReplaceFile(const std::string& target, std::string* reason) {
+    if (IsDirectory(target)) return Fail(reason, EISDIR);
+    const std::string::size_type slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return Fail(reason, errno);
+    return true;
+}
+
 bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason) {
     if (ShouldFail("stat", reason)) return false;
     struct stat info {};

@@ -448,6 +448,12 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool CanReplaceFile(const std::string& target, std::string* reason) {
+    if (!IsDirectory(target)) return true;
+    if (reason != nullptr) *reason = ErrorText(ERROR_ACCESS_DENIED);
+    return false;
+}
+
 bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason) {
     DWORD native = 0;
     if ((attributes & kReadOnly) != 0) native |= FILE_ATTRIBUTE_READONLY;

@@ -61,7 +61,7 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     EXPECT_EQ(r["changed"], true);
     EXPECT_EQ(r["choices"], json::parse(R"({"mode": "slow", "menu": 250, "tweaks": {"no-blink": "on",
         "error-pages": "off", "autofill": "on", "go-button": "on", "ssl-cache": "off", "trim-memory": "off"}})"));
-    EXPECT_FALSE(r.contains("error"));
+    EXPECT_TRUE(r.contains("error") && r["error"].is_null()) << r;
 
     r = RunJson({"status"}, 0);
     EXPECT_EQ(r["command"], "status");
@@ -73,7 +73,9 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     r = RunJson({"backup"}, 0);
     EXPECT_EQ(r["changed"], true);
     EXPECT_EQ(r["backupFile"], (userJs.parent_path() / "user.def").string());
-    // An existing backup without --yes is kept: a failure, as without --json.
+    // An existing backup of other bytes without --yes is kept: a failure, as
+    // without --json.
+    ASSERT_EQ(RunTool({"optimize", "--mode", "fast"}).status, 0);
     r = RunJson({"backup"}, 1);
     EXPECT_EQ(r["changed"], false);
     EXPECT_EQ(r["error"]["path"], (userJs.parent_path() / "user.def").string());
@@ -91,7 +93,7 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     const Outcome usage = RunTool({"optimize", "--mode", "warp", "--json"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(json::parse(usage.out)["error"]["what"], "Wrong usage");
-    EXPECT_EQ(usage.err.rfind("zephrix: --mode takes fast, medium or slow, not 'warp'\n", 0), 0u) << usage.err;
+    EXPECT_EQ(usage.err.rfind("zephrix: --mode takes fast, medium or slow, not 'warp' (see 'zephrix optimize --help')\n", 0), 0u) << usage.err;
 }
 
 TEST(CommandLineResultsTest, ExplainNeedsNoProfileAndTakesTheChoiceOptions) {

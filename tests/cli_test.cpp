@@ -141,8 +141,9 @@ TEST(CommandLineTest, UsageErrorsExitWith2AndSayWhatWasWrong) {
                                                {"restore", "now"}}) {
         const Outcome result = RunTool(args);
         EXPECT_EQ(result.status, 2) << ::testing::PrintToString(args);
-        EXPECT_NE(result.err.find("zephrix: "), std::string::npos);
-        EXPECT_NE(result.err.find("Try 'zephrix --help'"), std::string::npos);
+        EXPECT_EQ(result.err.rfind("zephrix: ", 0), 0u) << result.err;
+        EXPECT_NE(result.err.find("(see 'zephrix "), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     }
     EXPECT_EQ(ReadBytes(userJs), "keep me");
 }
@@ -177,13 +178,20 @@ TEST(CommandLineTest, BackupAsksBeforeOverwritingAndRestorePutsItBack) {
     EXPECT_NE(result.err.find("--yes"), std::string::npos);
     EXPECT_EQ(ReadBytes(userDef), "first");
 
+    // The question is asked on standard error, so that it shows when
+    // standard output goes to a file; an empty answer is No.
     result = RunTool({"backup"}, "n\n", true);
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("Backup file is already exist. Do you want to overwrite it?"), std::string::npos);
+    EXPECT_EQ(result.err, "Backup file is already exist. Do you want to overwrite it? [y/N] ");
+    EXPECT_EQ(result.out.find("Backup file is already exist"), std::string::npos) << result.out;
     EXPECT_EQ(ReadBytes(userDef), "first");
 
     result = RunTool({"backup"}, "\n", true);
-    EXPECT_EQ(result.status, 0) << "Yes is the default";
+    EXPECT_EQ(result.status, 0) << "No is the default";
+    EXPECT_EQ(ReadBytes(userDef), "first");
+
+    result = RunTool({"backup"}, "y\n", true);
+    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(ReadBytes(userDef), "second");
 
     WriteBytes(userJs, "third");

@@ -1,51 +1,82 @@
 #!/usr/bin/env bash
-# Completes a few command lines through bash itself with the completion
-# script of zephrix and compares the words offered.
+# Completes command lines in a real interactive bash, on a terminal, with the
+# completion script of zephrix: readline splits the words itself ("=" is in
+# COMP_WORDBREAKS, as it is by default) and inserts every completion offered
+# (M-*, insert-completions). A stand-in zephrix function prints the words of
+# each completed line, which are compared with the expected ones.
+# Usage: completion_test.sh SCRIPT
 set -u
 script=$1
-# shellcheck source=/dev/null
-source "$script"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/profile one" "$work/profile two"
 touch "$work/profile file"
 
+# Each case: the line as typed (completed at its end) and the words the
+# completed line holds, after the command name.
+cases=(
+  "zephrix st|[status]"
+  "zephrix op|[optimize]"
+  "zephrix stauts|[stauts]"
+  "zephrix optimize --d|[optimize] [--diff] [--dry-run]"
+  "zephrix optimize --mode |[optimize] [--mode] [fast] [medium] [slow]"
+  "zephrix optimize --mode s|[optimize] [--mode] [slow]"
+  "zephrix optimize --mode=|[optimize] [--mode=fast] [medium] [slow]"
+  "zephrix optimize --mode=me|[optimize] [--mode=medium]"
+  "zephrix optimize --menu=c|[optimize] [--menu=click]"
+  "zephrix optimize --menu c|[optimize] [--menu] [click]"
+  "zephrix optimize --tweak ss|[optimize] [--tweak] [ssl-cache=]"
+  "zephrix optimize --tweak no-blink=|[optimize] [--tweak] [no-blink=off] [on]"
+  "zephrix optimize --tweak no-blink=of|[optimize] [--tweak] [no-blink=off]"
+  "zephrix optimize --tweak=go-button=o|[optimize] [--tweak=go-button=off] [on]"
+  "zephrix optimize --tweak nothing=o|[optimize] [--tweak] [nothing=o]"
+  "zephrix backup --|[backup] [--help] [--json] [--profile] [--yes]"
+  "zephrix profiles --|[profiles] [--help] [--json]"
+  "zephrix explain --m|[explain] [--menu] [--mode]"
+  "zephrix --json status --p|[--json] [status] [--profile]"
+  "zephrix --profile $work/profile\\ o|[--profile] [$work/profile one]"
+  "zephrix status --profile=$work/profile\\ t|[status] [--profile=$work/profile two]"
+  "zephrix help opt|[help] [optimize]"
+  "zephrix status extra|[status] [extra]"
+  "zephrix frobnicate --|[frobnicate] [--]"
+)
+
+rc=$work/rc
+cat >"$rc" <<EOF
+PS1=
+PS2=
+source '$script'
+zephrix() { printf 'WORDS:'; printf ' [%s]' "\$@"; printf '\n'; }
+[[ \$COMP_WORDBREAKS == *=* ]] && echo 'BREAKS: = is a word break'
+EOF
+
+input=
+for c in "${cases[@]}"; do
+  input+="${c%%|*}"$'\e*\n'
+done
+input+=$'exit\n'
+
+output=$(printf '%s' "$input" | TERM=dumb script -qec "bash --noprofile --rcfile '$rc' -i" /dev/null | tr -d '\r')
+
 failures=0
-# complete LINE EXPECTED: LINE is completed at its end (a trailing space
-# starts a new, empty word).
-complete_line() {
-  local line=$1 expected=$2
-  read -r -a COMP_WORDS <<<"$line"
-  [[ $line == *" " ]] && COMP_WORDS+=("")
-  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  COMP_LINE=$line
-  COMP_POINT=${#line}
-  COMPREPLY=()
-  _zephrix
-  local got
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
-  got=${got% }
-  if [[ $got != "$expected" ]]; then
-    echo "FAIL: '$line' gave [$got], expected [$expected]"
+if ! grep -q '^BREAKS: = is a word break' <<<"$output"; then
+  echo "FAIL: the interactive bash does not break words at '='"
+  failures=$((failures + 1))
+fi
+mapfile -t got < <(grep -a -o 'WORDS:.*' <<<"$output" | sed 's/^WORDS: //')
+if [ "${#got[@]}" -ne "${#cases[@]}" ]; then
+  echo "FAIL: ${#got[@]} lines ran, ${#cases[@]} expected; the terminal showed:"
+  printf '%s\n' "$output"
+  exit 1
+fi
+for i in "${!cases[@]}"; do
+  line=${cases[i]%%|*}
+  expected=${cases[i]#*|}
+  # Whatever was offered, in the order bash inserted it (sorted).
+  if [[ ${got[i]% } != "$expected" ]]; then
+    echo "FAIL: '$line' completed to [${got[i]}], expected [$expected]"
     failures=$((failures + 1))
   fi
-}
-
-complete_line "zephrix " "--help --version backup explain optimize profiles restore status"
-complete_line "zephrix op" "optimize"
-complete_line "zephrix optimize --d" "--diff --dry-run"
-complete_line "zephrix optimize --mode " "fast medium slow"
-complete_line "zephrix optimize --mode s" "slow"
-complete_line "zephrix optimize --tweak s" "ssl-cache="
-complete_line "zephrix optimize --tweak autofill=o" "autofill=off autofill=on"
-complete_line "zephrix optimize --tweak go-button=of" "go-button=off"
-complete_line "zephrix optimize --menu c" "click"
-complete_line "zephrix backup --" "--help --json --profile --yes"
-complete_line "zephrix profiles --" "--help --json"
-complete_line "zephrix explain --m" "--menu --mode"
-complete_line "zephrix --json status --p" "--profile"
-complete_line "zephrix status --profile $work/profile" "$work/profile one $work/profile two"
-complete_line "zephrix frobnicate " ""
-
+done
 [ "$failures" -eq 0 ] || exit 1
-echo "all completions as expected"
+echo "all ${#cases[@]} completions as expected"

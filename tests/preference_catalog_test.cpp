@@ -103,14 +103,26 @@ TEST(PreferenceCatalogTest, TheHelpPageShowsTheWholeTable) {
         EXPECT_NE(page.find("<code>" + std::string(info.name) + "</code>"), std::string::npos) << info.name;
         EXPECT_NE(page.find(info.description), std::string::npos) << info.name;
     }
+    // The modes side by side: each preference's row holds each mode's value
+    // in that mode's column, and is marked when the modes differ.
     for (const SpeedMode mode : {kFast, kMedium, kSlow}) {
         for (const PreferenceSetting& setting : SpeedModeSettings(mode)) {
-            EXPECT_NE(page.find("<tr><td><code>" + std::string(setting.name) + "</code></td><td><code>" +
-                                setting.value + "</code>"),
-                      std::string::npos)
-                << setting.name;
+            const std::size_t row = page.find("<td><code>" + std::string(setting.name) + "</code>");
+            ASSERT_NE(row, std::string::npos) << setting.name;
+            const std::size_t rowEnd = page.find("</tr>", row);
+            std::size_t cell = page.find("</td>", row);
+            for (int column = 0; column < mode; ++column) cell = page.find("</td>", cell + 1);
+            const std::size_t start = cell + 5;
+            EXPECT_EQ(page.substr(start, page.find("</td>", start) - start),
+                      "<td><code>" + std::string(setting.value) + "</code>")
+                << setting.name << " in mode " << mode;
+            EXPECT_LT(cell, rowEnd);
         }
     }
+    // Medium leaves out one preference Fast writes; that row is marked.
+    EXPECT_NE(page.find("<tr class=\"differs\">"), std::string::npos);
+    EXPECT_NE(page.find("&#9733; first start"), std::string::npos);
+    EXPECT_NE(page.find("<h2>Contents</h2>"), std::string::npos);
     for (const TweakRow& row : kTweakTable) EXPECT_NE(page.find(row.caption), std::string::npos) << row.caption;
     EXPECT_NE(page.find("&quot;Backup file is already exist. Do you want to overwrite it?&quot;"), std::string::npos);
 }

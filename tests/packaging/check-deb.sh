@@ -204,8 +204,13 @@ fi
 # --- Changelog ---------------------------------------------------------------
 grep -q '<h2 id="tweaks">' "$root/usr/share/doc/$package/help.html" 2>/dev/null ||
   fault "no help page at /usr/share/doc/$package/help.html"
-[ -f "$root/usr/share/bash-completion/completions/zephrix" ] ||
+completion=$root/usr/share/bash-completion/completions/zephrix
+if [ ! -f "$completion" ]; then
   fault "no bash completion at /usr/share/bash-completion/completions/zephrix"
+elif ! bash -c 'source "$1" && COMP_WORDS=(zephrix optimize --mode=) COMP_CWORD=2 && _zephrix &&
+                [ "${COMPREPLY[*]}" = "fast medium slow" ]' completion "$completion"; then
+  fault "the packaged bash completion does not complete 'zephrix optimize --mode='"
+fi
 changelog=$root/usr/share/doc/$package/changelog.gz
 if [ ! -f "$changelog" ]; then
   fault "no changelog at /usr/share/doc/$package/changelog.gz"

@@ -989,11 +989,15 @@ void QtViewTest::accessibleNamesAndRoles() {
         QVERIFY(value != nullptr);
         QCOMPARE(value->currentValue().toInt(), 250);
         QCOMPARE(value->maximumValue().toInt(), 1200);
+        // A screen reader gets the value as a number; the unit comes with the
+        // description, which follows the slider.
+        QCOMPARE(face->text(QAccessible::Description), QStringLiteral("250 ms"));
         auto* slider = window.Find<QSlider>("sldMiscTweak");
         slider->setFocus();
         QTest::keyClick(slider, Qt::Key_Right);
         QCOMPARE(face->text(QAccessible::Value), window.Find<QLabel>("Label2")->text());
         QCOMPARE(face->text(QAccessible::Value), QStringLiteral("251 ms"));
+        QCOMPARE(face->text(QAccessible::Description), QStringLiteral("251 ms"));
         // Labelled by the frame it lies in.
         QStringList labels;
         for (const auto& [label, relation] : face->relations(QAccessible::Label)) {

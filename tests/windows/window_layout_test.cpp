@@ -5,6 +5,8 @@
 #include "ui/win32/win32_form_view.h"
 
 #include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,52 @@ TEST_F(Win32Window, TabStopsFollowTheSelection) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(tabStop(Control::optSpeedUp, i), i == 1) << i;
     EXPECT_FALSE(tabStop(Control::optMiscTweak, 0));
     EXPECT_TRUE(tabStop(Control::optMiscTweak, 1));
+}
+
+// The name an accessibility client (a screen reader) reads for a window.
+std::wstring AccessibleNameOf(HWND window) {
+    IAccessible* accessible = nullptr;
+    if (FAILED(::AccessibleObjectFromWindow(window, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                            reinterpret_cast<void**>(&accessible)))) {
+        return L"(no accessible object)";
+    }
+    VARIANT self;
+    ::VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    BSTR name = nullptr;
+    std::wstring text;
+    if (SUCCEEDED(accessible->get_accName(self, &name)) && name != nullptr) text = name;
+    ::SysFreeString(name);
+    accessible->Release();
+    return text;
+}
+
+// The "?" button shows "?", and tells a screen reader what it does.
+TEST_F(Win32Window, TheAboutButtonTellsScreenReadersWhatItDoes) {
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const HWND about = view_->ControlWindow(Control::cmdAbout, 0);
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(TextOf(about), L"?");
+    const std::wstring name = AccessibleNameOf(about);
+    // The system's annotation service, tried on a button of this test's own:
+    // Wine's accessibility layer has none to offer.
+    const HWND probe = ::CreateWindowExW(0, L"BUTTON", L"x", WS_CHILD, 0, 0, 10, 10, ::GetParent(about), nullptr,
+                                         ::GetModuleHandleW(nullptr), nullptr);
+    IAccPropServices* services = nullptr;
+    bool annotates = false;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                     reinterpret_cast<void**>(&services)))) {
+        annotates = SUCCEEDED(services->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                       PROPID_ACC_NAME, L"probe")) &&
+                    AccessibleNameOf(probe) == L"probe";
+        services->ClearHwndProps(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, &PROPID_ACC_NAME, 1);
+        services->Release();
+    }
+    ::DestroyWindow(probe);
+    ::CoUninitialize();
+    if (!annotates) GTEST_SKIP() << "this system offers no accessibility annotation";
+    EXPECT_EQ(name, L"About Didezuv Zephrix");
 }
 
 }  // namespace

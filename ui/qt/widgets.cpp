@@ -93,6 +93,13 @@ void WrappingRadioButton::checkStateSet() {
     setFocusPolicy(isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
+DelaySlider::DelaySlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
+    connect(this, &QSlider::valueChanged, this, [this] {
+        QAccessibleEvent changed(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
+}
+
 QString DelaySlider::ValueText(int value) { return QStringLiteral("%1 ms").arg(value); }
 
 namespace {
@@ -167,7 +174,9 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
     QString text(QAccessible::Text which) const override {
-        if (which == QAccessible::Value) return DelaySlider::ValueText(Slider()->value());
+        if (which == QAccessible::Value || which == QAccessible::Description) {
+            return DelaySlider::ValueText(Slider()->value());
+        }
         return QAccessibleWidget::text(which);
     }
     QVariant currentValue() const override { return Slider()->value(); }

@@ -62,9 +62,12 @@ protected:
 
 // The menu-delay slider: to assistive technology it reports its value as the
 // label beside it shows it ("250 ms").
+// The menu-delay slider. A screen reader reads a slider's value as a bare
+// number; its description carries the value with its unit ("250 ms"), and
+// changes with it.
 class DelaySlider : public QSlider {
 public:
-    explicit DelaySlider(QWidget* parent = nullptr) : QSlider(Qt::Horizontal, parent) {}
+    explicit DelaySlider(QWidget* parent = nullptr);
     static QString ValueText(int value);
 };
 

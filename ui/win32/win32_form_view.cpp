@@ -1,6 +1,9 @@
 #include "ui/win32/win32_form_view.h"
 
 #include <commctrl.h>
+#include <initguid.h>
+#include <objbase.h>
+#include <oleacc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +52,22 @@ bool IsButtonKind(ControlKind kind) {
            kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::Frame;
 }
 
+// Gives a control an accessible name of its own through the system's
+// accessibility annotation, leaving its window text as it is: the "?" button
+// shows "?" but tells a screen reader what it does. Without the service (an
+// old system) the control keeps its window text as its name.
+void AnnotateAccessibleName(HWND control, const std::wstring& name) {
+    const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IAccPropServices* services = nullptr;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                     reinterpret_cast<void**>(&services)))) {
+        services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+                                 name.c_str());
+        services->Release();
+    }
+    if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
 }  // namespace
 
 Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance), form_(std::make_unique<Form1>(*this)) {}
@@ -90,6 +109,7 @@ bool Win32FormView::Create() {
     FillTabStrip();
     FitDelayLabelFont();
     SetUpSlider();
+    NameForScreenReaders();
     return true;
 }
 
@@ -192,6 +212,13 @@ void Win32FormView::SetUpSlider() {
         ::SendMessageW(slider, TBM_SETPAGESIZE, 0, kDelaySlider.largeStep);
         ::SendMessageW(slider, TBM_SETTICFREQ, static_cast<WPARAM>(kDelaySlider.tickInterval), 0);
         ::SendMessageW(slider, TBM_SETPOS, TRUE, kDelaySlider.value);
+    }
+}
+
+// The "?" button shows "?" but tells a screen reader what it does.
+void Win32FormView::NameForScreenReaders() {
+    if (const HWND about = Find(Control::cmdAbout, 0)) {
+        AnnotateAccessibleName(about, Wide(std::string(AccessibleName(Control::cmdAbout))));
     }
 }
 

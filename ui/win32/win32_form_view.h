@@ -88,6 +88,7 @@ private:
     bool CreateControls();
     void FillTabStrip();
     void SetUpSlider();
+    void NameForScreenReaders();
 
     bool CreateControl(const ControlLayout& row, HWND parent, int left, int top);
     void FitDelayLabelFont();

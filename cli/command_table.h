@@ -1,0 +1,96 @@
+#pragma once
+
+// The commands and options of zephrix, in one table: the parser, the help
+// texts, the help page and the bash completion are all built from it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zephrix::cli {
+
+enum class OptionId : std::uint8_t { kProfile, kJson, kHelp, kVersion, kMode, kTweak, kMenu, kDryRun, kDiff, kCheck, kYes };
+
+struct OptionRow {
+    OptionId id;
+    std::string_view name;       // "--mode"
+    std::string_view shortName;  // "-y", or empty
+    std::string_view value;      // what it takes ("DIR"), or empty for a switch
+    std::string_view help;
+};
+
+inline constexpr OptionRow kOptions[] = {
+    {OptionId::kMode, "--mode", "", "fast|medium|slow", "the Internet connection's speed"},
+    {OptionId::kTweak, "--tweak", "", "NAME=on|off", "switch one tweak (may be repeated)"},
+    {OptionId::kMenu, "--menu", "", "click|MS", "open menus on click only, or automatically after MS milliseconds"},
+    {OptionId::kDryRun, "--dry-run", "", "", "print the bytes it would write; write nothing"},
+    {OptionId::kDiff, "--diff", "", "", "print a unified diff from the current user.js to the new one; write nothing"},
+    {OptionId::kCheck, "--check", "", "",
+     "write nothing; exit 0 when user.js holds these choices, else 1"},
+    {OptionId::kYes, "--yes", "-y", "", "overwrite an existing backup without asking"},
+    {OptionId::kProfile, "--profile", "", "DIR", "work on the profile folder DIR (it must exist) instead of the default profile"},
+    {OptionId::kJson, "--json", "", "", "print one JSON object instead of text"},
+    {OptionId::kHelp, "--help", "-h", "", "show this help"},
+    {OptionId::kVersion, "--version", "", "", "show the version"},
+};
+
+constexpr unsigned Bit(OptionId id) { return 1u << static_cast<unsigned>(id); }
+inline constexpr unsigned kChoiceOptions = Bit(OptionId::kMode) | Bit(OptionId::kTweak) | Bit(OptionId::kMenu);
+inline constexpr unsigned kEveryCommand = Bit(OptionId::kJson) | Bit(OptionId::kHelp);
+
+struct CommandRow {
+    std::string_view name;
+    std::string_view summary;      // one line in the list of commands
+    std::string_view description;  // the command's own help, before its options
+    unsigned options;              // Bit(...) of every option it takes
+};
+
+inline constexpr CommandRow kCommands[] = {
+    {"status", "show the profile, its files and the saved choices",
+     "Shows the profile, its preference file and backup, and the saved choices; without saved\n"
+     "choices, the choices the window would start with, labelled so.\n",
+     kEveryCommand | Bit(OptionId::kProfile)},
+    {"profiles", "list every profile profiles.ini names, and the one used",
+     "Lists every profile that profiles.ini names, marks the default one, the ones with saved\n"
+     "choices and the one the window and the other commands use.\n",
+     kEveryCommand},
+    {"explain", "show the preferences each choice writes and what they do",
+     "Shows the preferences an optimize would write for each choice and what they do. Starts\n"
+     "from the profile's saved choices (the window's first choices when there are none), then\n"
+     "applies the options. Touches no file.\n",
+     kEveryCommand | kChoiceOptions | Bit(OptionId::kProfile)},
+    {"optimize", "write user.js from the saved choices and the options",
+     "Writes user.js from the saved choices with the options applied. A user.js that already\n"
+     "holds the new bytes is not rewritten. Close Didezuv first.\n",
+     kEveryCommand | kChoiceOptions | Bit(OptionId::kDryRun) | Bit(OptionId::kDiff) | Bit(OptionId::kCheck) |
+         Bit(OptionId::kProfile)},
+    {"backup", "copy user.js to user.def beside it",
+     "Copies user.js to user.def beside it. When user.def exists and holds other bytes, asks\n"
+     "first (on a terminal; the answer defaults to No) or, without a terminal, keeps it and fails.\n",
+     kEveryCommand | Bit(OptionId::kYes) | Bit(OptionId::kProfile)},
+    {"restore", "put user.def back in place of user.js",
+     "Puts user.def back in place of user.js, in one step. Close Didezuv first.\n",
+     kEveryCommand | Bit(OptionId::kProfile)},
+    {"help", "show the help of a command", "Shows the help of COMMAND, or this list.\n", kEveryCommand},
+};
+
+const OptionRow* FindOption(std::string_view name);  // by its long or short name
+const CommandRow* FindCommand(std::string_view name);
+
+// The closest of `candidates` to a mistyped `word`, when one is close enough.
+std::optional<std::string> Suggest(std::string_view word, const std::vector<std::string>& candidates);
+
+// The words an option's value can be, for completion: "fast", "no-blink=on", ...
+// (empty for a folder or a free number).
+std::vector<std::string> ValueWords(OptionId id);
+
+// The general help and one command's.
+std::string GeneralHelp();
+std::string CommandHelp(const CommandRow& command);
+
+// The bash completion script, with every word taken from the tables.
+std::string BashCompletionScript();
+
+}  // namespace zephrix::cli
