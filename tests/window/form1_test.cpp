@@ -568,8 +568,9 @@ TEST(Form1UnreadChoices, TheWindowWarnsAndOptimizeAsks) {
         if (kind != Kind::AFolder) {
             EXPECT_TRUE(view.messages.empty()) << static_cast<int>(kind);
             form.cmdOptimized_Click();
-            ASSERT_EQ(view.messages.size(), 1u);
-            EXPECT_EQ(view.messages[0].text, "Your didezuv has been optimized successfuly");
+            // The readable file is the user's own: kept as user.def, and said so first.
+            ASSERT_EQ(view.messages.size(), kind == Kind::Readable ? 2u : 1u);
+            EXPECT_EQ(view.messages.back().text, "Your didezuv has been optimized successfuly");
             continue;
         }
         ASSERT_EQ(view.messages.size(), 1u);

@@ -56,6 +56,9 @@ struct SeenBox {
     QMessageBox::StandardButton defaultButton;
 };
 
+// A user.js that this program wrote (it holds our speed-mode marker, Fast).
+const std::string kOursFast = "user_pref(\"didezuv.zephrix.speedmode\", 0);";
+
 // A window with a throwaway appdata tree, a recording message-box runner and
 // a recording web opener.
 struct Window {
@@ -616,16 +619,31 @@ void QtViewTest::tabClicksSwitchPages() {
     }
 }
 
+// The first Optimize over a user.js of the user's own keeps it as user.def
+// and says so in a box of its own, before the Optimize message; the next
+// Optimize shows the message alone.
 void QtViewTest::optimizeShowsItsMessage() {
     Window window(true);
+    const std::string own = ReadBytes(window.userJs);
     QTest::mouseClick(window.Find("cmdSpeedUp(1)"), Qt::LeftButton);
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(2));
+    QVERIFY2(window.seen[0].text.startsWith(QStringLiteral("Your own user.js")), qPrintable(window.seen[0].text));
+    QVERIFY(window.seen[0].text.contains(QString::fromStdString(zephrix::BackupFilePath(window.userJs.string()))));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Information);
+    QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(ReadBytes(zephrix::BackupFilePath(window.userJs.string())), own);
+    QCOMPARE(window.seen[1].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QCOMPARE(window.seen[1].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(window.seen[1].icon, QMessageBox::Information);
+    QCOMPARE(window.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
+
+    window.seen.clear();
+    QTest::mouseClick(window.Find("cmdSpeedUp(2)"), Qt::LeftButton);
     QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
     QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
-    QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
-    QCOMPARE(window.seen[0].icon, QMessageBox::Information);
-    QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
 }
 
 // A preference file the window cannot read (a FIFO in its place): a warning
@@ -667,7 +685,7 @@ void QtViewTest::unreadSavedChoicesAreReportedAndOptimizeAsks() {
 }
 
 void QtViewTest::aSecondOptimizeWaitingDuringTheWriteRunsNested() {
-    Window window(true);
+    Window window(true, true, kOursFast);
     auto* optimize = window.Find<QPushButton>("cmdOptimized");
     // A second click waits in the queue while the first Optimize writes.
     const QPointF centre = QRectF(optimize->rect()).center();
@@ -826,7 +844,7 @@ void QtViewTest::tabWalksOnlyWhatShowsAndEntersGroupsOnTheSelection() {
 // From start, by keyboard alone: Slow, two boxes changed, automatic menus
 // after 10 ms, Optimize, the message confirmed with Return.
 void QtViewTest::keyboardRoadFromStartToOptimize() {
-    Window window(true);
+    Window window(true, true, kOursFast);
     ShowWindowActive(window);
     // The message box is answered by the keyboard, inside its own modal loop.
     window.view->SetMessageBoxRunner([&window](QMessageBox& box) {
