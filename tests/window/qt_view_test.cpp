@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,7 @@ private slots:
     void changesFromCodeRaiseNoHandler();
     void tabClicksSwitchPages();
     void optimizeShowsItsMessage();
+    void aRunningDidezuvIsWarnedAboutWithRetryAndCancel();
     void unreadSavedChoicesAreReportedAndOptimizeAsks();
     void aSecondOptimizeWaitingDuringTheWriteRunsNested();
     void aboutAsksForTheWebPageAfterTheBox();
@@ -644,6 +646,39 @@ void QtViewTest::optimizeShowsItsMessage() {
     QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
     QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+}
+
+// While Didezuv runs with the profile (another process holds its lock), the
+// window warns with Retry (the default) and Cancel; Cancel writes nothing,
+// Retry once Didezuv has ended writes and shows the Optimize message.
+void QtViewTest::aRunningDidezuvIsWarnedAboutWithRetryAndCancel() {
+    Window window(true, true, kOursFast);
+    std::optional<zephrix::test::HeldProfileLock> running(std::in_place, window.userJs.parent_path());
+    QVERIFY(running->Held());
+    QTest::mouseClick(window.Find("cmdSpeedUp(2)"), Qt::LeftButton);
+    window.answers = {QMessageBox::Cancel};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Retry | QMessageBox::Cancel));
+    QCOMPARE(window.seen[0].defaultButton, QMessageBox::Retry);
+    QVERIFY(window.seen[0].text.contains(QStringLiteral("Didezuv is running")));
+    QCOMPARE(ReadBytes(window.userJs), kOursFast);
+
+    // Closing the box without a button is Cancel too.
+    window.seen.clear();
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(ReadBytes(window.userJs), kOursFast);
+
+    window.seen.clear();
+    running.reset();
+    window.answers = {QMessageBox::Retry};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 2);"));
 }
 
 // A preference file the window cannot read (a FIFO in its place): a warning
