@@ -203,7 +203,8 @@ TEST(CommandLineParsingTest, BackupAndRestoreChangeNothingThatIsAlreadyRight) {
     const fs::path userDef = userJs.parent_path() / "user.def";
     ASSERT_EQ(RunTool({"optimize"}).status, 0);
     ASSERT_EQ(RunTool({"backup"}).status, 0);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    // Whole seconds: every file system keeps them exactly (NTFS in steps of 100 ns).
+    const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(1));
     fs::last_write_time(userJs, old);
     fs::last_write_time(userDef, old);
 
