@@ -318,6 +318,9 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
         ok = FailWithLastError(reason);
     }
     if (!ok) {
+        // A temporary file that took a read-only file's access list may be
+        // read-only itself (Wine keeps that in the file's mode): it goes too.
+        ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temporary.c_str());
         // The old file keeps its attributes as well as its bytes.
         if (oldAttributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(wideTarget.c_str(), oldAttributes);

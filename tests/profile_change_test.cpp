@@ -112,7 +112,8 @@ TEST_F(ProfileChangeTest, RestoreTakesBackEveryValueOfOurs) {
 TEST_F(ProfileChangeTest, PrefsJsIsRewrittenOnlyWhenALineLeaves) {
     WriteBytes(userJs, FileFor(kFast));
     WriteBytes(prefsJs, kStoredAfterSlow);
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    // Whole seconds: every file system keeps them exactly.
+    const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(24));
     fs::last_write_time(prefsJs, old);
     ProfileChange change;
     // Slow gives every name that Fast gives.
