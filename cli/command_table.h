@@ -52,8 +52,8 @@ struct CommandRow {
 inline constexpr CommandRow kCommands[] = {
     {"status", "show the profile, its files and the saved choices",
      "Shows the profile, its preference file and backup, whether Didezuv runs with the profile,\n"
-     "and the saved choices; without saved\n"
-     "choices, the choices the window would start with, labelled so.\n",
+     "and the saved choices; without saved choices, the choices the window would start with,\n"
+     "labelled so.\n",
      kEveryCommand | Bit(OptionId::kProfile)},
     {"profiles", "list every profile profiles.ini names, and the one used",
      "Lists every profile that profiles.ini names, marks the default one, the ones with saved\n"
