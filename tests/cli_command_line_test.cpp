@@ -168,16 +168,16 @@ TEST(CommandLineParsingTest, StatusJsonHasTheSameKeysWhateverIsThere) {
             for (const auto& item : r.items()) keys.insert(item.key());
             if (firstKeys.empty()) firstKeys = keys;
             EXPECT_EQ(keys, firstKeys) << c.name;
-            EXPECT_TRUE(r["error"].is_null()) << c.name;
-            EXPECT_EQ(r["savedChoices"].is_null(), !c.saved) << c.name << r;
-            EXPECT_TRUE(r["choices"].is_object()) << c.name;
+            EXPECT_TRUE(r.at("error").is_null()) << c.name;
+            EXPECT_EQ(r.at("savedChoices").is_null(), !c.saved) << c.name << r;
+            EXPECT_TRUE(r.at("choices").is_object()) << c.name;
             if (c.fileState == nullptr) {
-                EXPECT_TRUE(r["preferenceFileState"].is_null()) << c.name;
+                EXPECT_TRUE(r.at("preferenceFileState").is_null()) << c.name;
             } else {
-                EXPECT_EQ(r["preferenceFileState"], c.fileState) << c.name;
+                EXPECT_EQ(r.at("preferenceFileState"), c.fileState) << c.name;
             }
             if (c.saved) {
-                EXPECT_EQ(r["savedChoices"]["mode"], "medium");
+                EXPECT_EQ(r.at("savedChoices").at("mode"), "medium");
             }
         }
         // A wrong line has the same keys too.
@@ -203,10 +203,12 @@ TEST(CommandLineParsingTest, BackupAndRestoreChangeNothingThatIsAlreadyRight) {
     const fs::path userDef = userJs.parent_path() / "user.def";
     ASSERT_EQ(RunTool({"optimize"}).status, 0);
     ASSERT_EQ(RunTool({"backup"}).status, 0);
-    // Whole seconds: every file system keeps them exactly (NTFS in steps of 100 ns).
-    const auto old = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now() - std::chrono::hours(1));
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(userJs, old);
     fs::last_write_time(userDef, old);
+    // As the file system keeps them (some round the time).
+    const auto jsTime = fs::last_write_time(userJs);
+    const auto defTime = fs::last_write_time(userDef);
 
     struct Case {
         std::vector<std::string> arguments;
@@ -221,8 +223,8 @@ TEST(CommandLineParsingTest, BackupAndRestoreChangeNothingThatIsAlreadyRight) {
         std::vector<std::string> withJson = c.arguments;
         withJson.push_back("--json");
         EXPECT_EQ(json::parse(RunTool(withJson).out)["changed"], false);
-        EXPECT_EQ(fs::last_write_time(userJs), old) << c.arguments[0];
-        EXPECT_EQ(fs::last_write_time(userDef), old) << c.arguments[0];
+        EXPECT_EQ(fs::last_write_time(userJs), jsTime) << c.arguments[0];
+        EXPECT_EQ(fs::last_write_time(userDef), defTime) << c.arguments[0];
     }
     // Different bytes are still backed up and restored.
     WriteBytes(userJs, "changed");

@@ -39,7 +39,7 @@ unzip -q "$zip" -d "$root"
 dir=$root/$top
 
 # DLLs that every Windows has; anything else would have to ship in the zip.
-system_dlls=" kernel32.dll user32.dll gdi32.dll shell32.dll comctl32.dll comdlg32.dll advapi32.dll ole32.dll
+system_dlls=" kernel32.dll user32.dll gdi32.dll shell32.dll comctl32.dll comdlg32.dll advapi32.dll ole32.dll 
   oleaut32.dll uxtheme.dll msvcrt.dll ws2_32.dll shlwapi.dll version.dll imm32.dll winmm.dll ntdll.dll "
 objdump=
 for candidate in i686-w64-mingw32-objdump objdump; do
