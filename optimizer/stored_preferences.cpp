@@ -213,8 +213,21 @@ StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferenc
         return cleanup;
     }
     cleanup.bytes.reserve(storedPreferences.size());
+    // Only a line that may hold a leaving name is parsed: its name, as
+    // written between its quotes, is one of them, or it holds an escape.
+    const auto mayLeave = [&leaving](std::string_view line) {
+        std::size_t open = line.find("user_pref");
+        if (open == std::string_view::npos) return false;
+        open = line.find_first_of("\"'", open);
+        if (open == std::string_view::npos) return false;
+        const char quoteAndEscape[] = {line[open], '\\', '\0'};
+        const std::size_t close = line.find_first_of(quoteAndEscape, open + 1);
+        if (close == std::string_view::npos) return false;
+        if (line[close] == '\\') return true;
+        return leaving.contains(line.substr(open + 1, close - open - 1));
+    };
     ForEachLine(storedPreferences, [&](std::string_view line, bool ended) {
-        if (MayBePreferenceLine(line)) {
+        if (mayLeave(line)) {
             const std::optional<PreferenceAssignment> assignment = ParsePreferenceLine(line);
             if (assignment) {
                 const auto found = leaving.find(assignment->name);
