@@ -5,7 +5,6 @@
 // again. The writer, the block builder, the readers and the tests all take
 // these from here.
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 

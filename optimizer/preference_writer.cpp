@@ -39,7 +39,8 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
                                 Failure* failure, ProfileChange* change, IfRunning ifRunning) {
     if (!IsSpeedMode(mode)) {
-        Report(failure, "Unknown speed mode " + std::to_string(mode), {}, "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
+        Report(failure, "Unknown speed mode " + std::to_string(mode), {},
+               "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
         return WriteResult::kFailed;
     }
     ProfileChangeRequest request;
@@ -57,9 +58,15 @@ WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std:
     return result;
 }
 
-bool WriteFastProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kFast, path, miscTweakBlock, failure)); }
-bool WriteMediumProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kMedium, path, miscTweakBlock, failure)); }
-bool WriteSlowProfile(std::string path, Failure* failure) { return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure)); }
+bool WriteFastProfile(std::string path, Failure* failure) {
+    return Done(WritePreferenceFile(kFast, path, miscTweakBlock, failure));
+}
+bool WriteMediumProfile(std::string path, Failure* failure) {
+    return Done(WritePreferenceFile(kMedium, path, miscTweakBlock, failure));
+}
+bool WriteSlowProfile(std::string path, Failure* failure) {
+    return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure));
+}
 
 bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change) {
     // The profile is located anew for every write, also for a mode that is

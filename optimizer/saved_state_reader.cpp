@@ -1,7 +1,6 @@
 #include "optimizer/saved_state_reader.h"
 
 #include <charconv>
-#include <limits>
 #include <utility>
 #include <vector>
 

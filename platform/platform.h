@@ -160,8 +160,8 @@ ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock);
 bool ProfileInUse(const std::string& folder);
 
 // Running as the superuser on a folder that belongs to another user (the
-// owner of the folder itself, or of the link that names it), becomes that
-// user for good: their uid, their primary group and supplementary groups (the
+// first owner other than the superuser of a folder or link on the way to it,
+// else the folder's own owner), becomes that user for good: their uid, their primary group and supplementary groups (the
 // folder's group when the system knows no such user). Call it before anything
 // in that folder is opened: from then on the program can do there only what
 // the user could do, and every new file is theirs. Does nothing for another
@@ -179,16 +179,16 @@ bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason);
 // root such as "/" or "C:\") and its file name.
 bool GetExecutableLocation(std::string& folder, std::string& fileName);
 
-// Lets the system draw standard controls in the desktop's visual style
-// (Windows common controls); nothing elsewhere. Never reports a failure.
-void InitCommonControls();
-
 // True when standard input is a terminal, where a user can answer a question.
 bool StandardInputIsTerminal();
 
 // Hands a web address to the desktop's default browser. The result tells only
 // whether it could be handed over.
 bool OpenWebAddress(const std::string& address);
+
+// The address by which OpenWebAddress opens a local file: Windows' shell takes
+// the plain path, elsewhere it is a "file://" address.
+std::string LocalFileAddress(const std::string& path);
 
 // The system's private-profile reader (GetPrivateProfileStringW) with a
 // 255-character buffer: at most 254 characters, empty when missing. Always

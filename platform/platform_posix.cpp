@@ -603,7 +603,8 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
     const FileDescriptor file = OpenRegularFileForReading(path, reason);
     if (!file.IsOpen()) return false;
     struct stat info {};
-    const unsigned long long size = ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
+    const unsigned long long size =
+        ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
     const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
         for (;;) {
             const ssize_t got = ::read(file.Get(), buffer, capacity);
@@ -698,14 +699,29 @@ std::string UserName(uid_t uid) {
     return "uid " + std::to_string(uid);
 }
 
-// The user who owns the folder: the owner of the link when the path itself is
-// a link of another user than the superuser, else the owner of the folder.
+// The user the program is to act for on `folder`: the first owner other than
+// the superuser of an entry on the way to it (each folder or link of the
+// path, from the root on; a user who owns a folder decides what lies below
+// it), else the owner of the folder itself.
 bool FolderOwner(const std::string& folder, uid_t& uid, gid_t& gid) {
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0) return false;
-    if (!S_ISLNK(info.st_mode) || info.st_uid == 0) {
-        if (::stat(folder.c_str(), &info) != 0) return false;
+    std::string path = folder;
+    if (path.empty()) return false;
+    if (path.front() != '/') {
+        char here[PATH_MAX + 1];
+        if (::getcwd(here, sizeof here) == nullptr) return false;
+        path = std::string(here) + "/" + path;
     }
+    struct stat info {};
+    for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        const std::string prefix = path.substr(0, end);
+        if (!prefix.empty() && prefix.back() != '/' && ::lstat(prefix.c_str(), &info) == 0 && info.st_uid != 0) {
+            uid = info.st_uid;
+            gid = info.st_gid;
+            return true;
+        }
+        if (end == std::string::npos) break;
+    }
+    if (::stat(path.c_str(), &info) != 0) return false;
     uid = info.st_uid;
     gid = info.st_gid;
     return true;
@@ -840,10 +856,6 @@ bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     return !fileName.empty();
 }
 
-void InitCommonControls() {
-    // The toolkit draws its controls in the desktop's style by itself.
-}
-
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
 bool OpenWebAddress(const std::string& address) {
@@ -871,6 +883,8 @@ bool OpenWebAddress(const std::string& address) {
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+std::string LocalFileAddress(const std::string& path) { return "file://" + path; }
 
 // No system reader of INI files here: ReadIniValue parses them itself.
 std::string ReadPrivateProfileValue(const std::string&, const std::string&, const std::string&) { return {}; }

@@ -613,18 +613,6 @@ bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     }
 }
 
-void InitCommonControls() {
-    // Looked up by name at run time; a system without it draws plain
-    // controls, and nothing is reported. The library stays loaded: the
-    // window's controls live in it.
-    const HMODULE library = ::LoadLibraryW(L"Comctl32.dll");
-    if (library == nullptr) return;
-    using Procedure = void(WINAPI*)();
-    const FARPROC address = ::GetProcAddress(library, "InitCommonControls");
-    if (address == nullptr) return;
-    reinterpret_cast<Procedure>(reinterpret_cast<void*>(address))();
-}
-
 bool StandardInputIsTerminal() { return ::_isatty(0) != 0; }
 
 bool OpenWebAddress(const std::string& address) {
@@ -633,6 +621,9 @@ bool OpenWebAddress(const std::string& address) {
                                              SW_SHOWMAXIMIZED);
     return reinterpret_cast<INT_PTR>(result) > 32;
 }
+
+// The shell opens a plain path with the file's program.
+std::string LocalFileAddress(const std::string& path) { return path; }
 
 std::string ReadPrivateProfileValue(const std::string& section, const std::string& key, const std::string& iniPath) {
     // 255 characters, all zero; the call keeps one of them for its

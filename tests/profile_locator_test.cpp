@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "optimizer/profile_locator.h"
 #include "test_support.h"
 

@@ -97,7 +97,6 @@ void WriteThemeManifest() {
     std::string folder;
     std::string fileName;
     if (platform::GetExecutableLocation(folder, fileName)) WriteThemeManifestFor(folder, fileName);
-    platform::InitCommonControls();
 }
 
 }  // namespace zephrix

@@ -22,8 +22,8 @@ std::string ThemeManifestPath(const std::string& folder, const std::string& exec
 // is written whole or not at all.
 void WriteThemeManifestFor(const std::string& folder, const std::string& fileName);
 
-// Makes sure the manifest lies beside the running executable, then
-// initialises the common controls. Never reports an error.
+// Makes sure the manifest lies beside the running executable. Never reports
+// an error. The window readies the common controls itself.
 void WriteThemeManifest();
 
 }  // namespace zephrix

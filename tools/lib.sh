@@ -12,6 +12,9 @@
 #                                  of SIZE (WIDTHxHEIGHTxDEPTH), exports DISPLAY,
 #                                  waits until it answers and adds its process
 #                                  to the array `pids` for the caller to stop
+#   zephrix_clean_up_on_exit DIR   when the script ends, however it ends, stops
+#                                  the processes in the array `pids` (which it
+#                                  starts empty) and removes the folder DIR
 
 zephrix_temp_dir() {
   mktemp -d "${TMPDIR:-/tmp}/zephrix-$1.XXXXXX"
@@ -29,6 +32,17 @@ zephrix_demo_tree() {
     printf "$3" >"$profile/user.js"
   fi
   echo "$profile"
+}
+
+zephrix_clean_up_on_exit() {
+  zephrix_clean_up_folder=$1
+  pids=()
+  trap zephrix_clean_up EXIT
+}
+
+zephrix_clean_up() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  rm -rf "$zephrix_clean_up_folder"
 }
 
 zephrix_start_xvfb() {

@@ -20,12 +20,7 @@ cmake --build "$build" --target VozivurOzurora
 mkdir -p "$out"
 
 work=$(zephrix_temp_dir shots)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+zephrix_clean_up_on_exit "$work"
 
 zephrix_demo_tree "$work/appdata" demo1234.default \
   'user_pref("didezuv.zephrix.misctweak", 0:1:1:1:0:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);' >/dev/null

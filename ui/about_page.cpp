@@ -4,31 +4,28 @@
 #include "zephrix_version.h"
 
 namespace zephrix::ui {
-namespace {
 
-std::string FileAddress(const std::string& path) {
-#ifdef _WIN32
-    return path;  // the shell opens a plain path with the page's program
-#else
-    return "file://" + path;
-#endif
+std::string ChooseAboutPageAddress(std::string_view makerUrl, const std::string& besidePath, bool besideFound,
+                                   std::string_view installedPage) {
+    if (!makerUrl.empty()) return std::string(makerUrl);
+    if (besideFound) return platform::LocalFileAddress(besidePath);
+    if (!installedPage.empty() || besidePath.empty()) return platform::LocalFileAddress(std::string(installedPage));
+    return platform::LocalFileAddress(besidePath);
 }
-
-}  // namespace
 
 std::string AboutPageAddress() {
     if (*version::kMakerUrl != '\0') return version::kMakerUrl;
     std::string folder;
     std::string fileName;
     std::string beside;
+    bool found = false;
     if (platform::GetExecutableLocation(folder, fileName)) {
         beside = folder;
         if (!beside.empty() && beside.back() != platform::kSeparator) beside += platform::kSeparator;
         beside += "help.html";
-        if (!platform::LookUpEntry(beside, platform::kReadOnly).empty()) return FileAddress(beside);
+        found = !platform::LookUpEntry(beside, platform::kReadOnly).empty();
     }
-    if (*version::kInstalledHelpPage != '\0' || beside.empty()) return FileAddress(version::kInstalledHelpPage);
-    return FileAddress(beside);
+    return ChooseAboutPageAddress(version::kMakerUrl, beside, found, version::kInstalledHelpPage);
 }
 
 }  // namespace zephrix::ui

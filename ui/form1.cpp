@@ -1,7 +1,5 @@
 #include "ui/form1.h"
 
-#include <cctype>
-
 #include "optimizer/backup_restore.h"
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_writer.h"

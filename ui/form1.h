@@ -67,18 +67,18 @@ enum class Control {
     cmdSpeedUp,
     optSpeedUp,
     fraSpeedUp,
-    Label1,
+    Label1,        // the speed page's warning: close Didezuv first, then Optimize
     chkMiscTweak,
     optMiscTweak,
     sldMiscTweak,
     fraMiscTweak,
-    Label2,
-    Label3,
-    Label4,
-    Label5,
+    Label2,        // the menu delay the slider is set to ("250 ms")
+    Label3,        // "Fast", at the slider's left end
+    Label4,        // "Slow", at the slider's right end
+    Label5,        // the tweaks page's reminder to press Optimize
     TabStrip1,
-    Image2,
-    Image1,
+    Image2,        // a speed gauge on the banner
+    Image1,        // a second gauge with a soft halo, partly behind Image2
     imgDidezuv,
 };
 

@@ -19,12 +19,7 @@ window=$(realpath "$build/ui/qt/VozivurOzurora")
 bare=$(realpath "$build/bench/window/zephrix_bare_window")
 
 work=$(zephrix_temp_dir bench)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+zephrix_clean_up_on_exit "$work"
 
 # The window reads a real profile with saved choices, as at a user's start.
 zephrix_demo_tree "$work/appdata" bench.default \

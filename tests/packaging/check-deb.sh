@@ -40,6 +40,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
   fault "Maintainer '$(field Maintainer)' is not 'Name <address>'"
 depends=$(field Depends)
 [[ "$depends" =~ (^|, )libc6( |,|$) ]] || fault "Depends '$depends' lacks libc6: dpkg-shlibdeps did not run"
+[[ "$depends" =~ (^|, )libacl1( |,|$) ]] || fault "Depends '$depends' lacks libacl1, which keeps the access control lists"
 note "control: $(field Package) $(field Version), section $(field Section), depends: $depends"
 
 # --- Lintian: no error, no warning, and no hardening tag at any level -------

@@ -211,6 +211,17 @@ TEST_F(ActingAsUserTest, AProfileFolderOfYetAnotherUserIsRefused) {
     }
 }
 
+// A --profile path that passes through a link of the user to a folder only
+// the superuser may enter is worked on as the user: nothing lands there.
+TEST_F(ActingAsUserTest, APathThroughTheUsersLinkIsWorkedOnAsTheUser) {
+    fs::create_directory(secretFolder_ / "profile");
+    fs::create_symlink(secretFolder_, tree_.Root() / "link");
+    GiveToUser();
+    const std::string profile = (tree_.Root() / "link" / "profile").string();
+    ExpectRefused({"optimize", "--profile", profile}, profile);
+    EXPECT_FALSE(fs::exists(secretFolder_ / "profile" / "user.js"));
+}
+
 // The user swaps the profile folder for a link to the root-only folder and
 // back, again and again, while the run writes: nothing ever lands there.
 TEST_F(ActingAsUserTest, AFolderSwappedDuringTheRunGivesNothing) {

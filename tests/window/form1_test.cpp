@@ -381,15 +381,41 @@ TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {
     EXPECT_FALSE(std::filesystem::exists(userJs_));
 }
 
+// A local page's address on this system.
+std::string LocalPage(const std::string& path) {
+#ifdef _WIN32
+    return path;
+#else
+    return "file://" + path;
+#endif
+}
+
+// The page the About box opens from a test program: the test builds set no
+// address and put no help page beside a test program, so it is the installed
+// help page; Windows installs none, so it is the one beside the program.
+std::string AboutPageOfThisTestProgram() {
+    if (*version::kMakerUrl != '\0') return version::kMakerUrl;
+#ifdef _WIN32
+    std::string folder;
+    std::string fileName;
+    EXPECT_TRUE(platform::GetExecutableLocation(folder, fileName));
+    return folder + "\\help.html";
+#else
+    return LocalPage(version::kInstalledHelpPage);
+#endif
+}
+
 TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
     for (const MessageAnswer answer : {MessageAnswer::Ok, MessageAnswer::No /* closed another way */}) {
         view_.events.clear();
         view_.answers = {answer};
         form_.cmdAbout_Click();
-        const std::string text = ui::AboutText();
         ASSERT_EQ(view_.events.size(), 2u);
-        EXPECT_EQ(view_.events[0], "message: " + text);
-        EXPECT_EQ(view_.events[1], "web: " + ui::AboutPageAddress());
+        EXPECT_EQ(view_.events[0],
+                  "message: Didezuv Zephrix v1.1.2\n\n"
+                  "Written by the Zephrix team for everyone who wants a quicker Didezuv.\n"
+                  "Press OK to visit our web page.");
+        EXPECT_EQ(view_.events[1], "web: " + AboutPageOfThisTestProgram());
         EXPECT_EQ(BoxKind(view_.messages.back()), OkBox(MessageIcon::Information));
         EXPECT_EQ(view_.messages.back().title, "About");
     }
@@ -404,6 +430,30 @@ TEST_F(Form1Handlers, AboutShowsFourLinesThenAsksForTheWebPage) {
     // installed one.
     if (*version::kMakerUrl == '\0') {
         EXPECT_TRUE(ui::AboutPageAddress().ends_with("help.html")) << ui::AboutPageAddress();
+    }
+}
+
+TEST(AboutPageTest, TheMakersAddressThenTheHelpPageBesideTheProgramThenTheInstalledOne) {
+    struct Case {
+        const char* makerUrl;
+        const char* besidePath;
+        bool besideFound;
+        const char* installedPage;
+        std::string expected;
+    };
+    for (const Case& c : {
+             Case{"https://zephrix.example/", "/opt/z/help.html", true, "/usr/share/doc/z/help.html",
+                  "https://zephrix.example/"},
+             Case{"", "/opt/z/help.html", true, "/usr/share/doc/z/help.html", LocalPage("/opt/z/help.html")},
+             Case{"", "/opt/z/help.html", false, "/usr/share/doc/z/help.html", LocalPage("/usr/share/doc/z/help.html")},
+             // Nothing installed (Windows): the page beside the program all the same.
+             Case{"", "/opt/z/help.html", false, "", LocalPage("/opt/z/help.html")},
+             // The program's folder unknown.
+             Case{"", "", false, "/usr/share/doc/z/help.html", LocalPage("/usr/share/doc/z/help.html")},
+         }) {
+        EXPECT_EQ(ui::ChooseAboutPageAddress(c.makerUrl, c.besidePath, c.besideFound, c.installedPage), c.expected)
+            << "maker '" << c.makerUrl << "', beside '" << c.besidePath << "' " << c.besideFound << ", installed '"
+            << c.installedPage << "'";
     }
 }
 

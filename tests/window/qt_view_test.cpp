@@ -33,7 +33,6 @@
 
 #include "optimizer/backup_restore.h"
 #include "test_support.h"
-#include "ui/about_page.h"
 #include "ui/qt/qt_form_view.h"
 #include "ui/qt/widgets.h"
 #include "zephrix_version.h"
@@ -743,7 +742,12 @@ void QtViewTest::aboutAsksForTheWebPageAfterTheBox() {
     QCOMPARE(window.seen[0].icon, QMessageBox::Information);
     QVERIFY(window.seen[0].text.startsWith(QStringLiteral("Didezuv Zephrix v1.1.2\n\n")));
     QCOMPARE(window.opened.size(), std::size_t(1));
-    QCOMPARE(window.opened[0], QUrl(QString::fromStdString(zephrix::ui::AboutPageAddress())));
+    // From a test program: the address set at build time, else the installed
+    // help page (no help page lies beside a test program).
+    const QString expected = *zephrix::version::kMakerUrl != '\0'
+                                 ? QString::fromUtf8(zephrix::version::kMakerUrl)
+                                 : QStringLiteral("file://") + QString::fromUtf8(zephrix::version::kInstalledHelpPage);
+    QCOMPARE(window.opened[0], QUrl(expected));
 }
 
 void QtViewTest::backupThenRestore() {

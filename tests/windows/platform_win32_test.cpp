@@ -1,6 +1,6 @@
 // The Win32 platform layer where Windows differs from POSIX systems: file
 // attributes and the look-up masks, the replace over a protected file, wide
-// paths, the common controls.
+// paths.
 
 #include <windows.h>
 #include <sddl.h>
@@ -337,16 +337,6 @@ TEST(WidePathTest, AProfileUnderANonAnsiNameIsWrittenAndReadBack) {
     const path userJs = profile / L"user.js";
     EXPECT_TRUE(test::fs::exists(userJs));
     EXPECT_EQ(ReadSpeedMode(GetPreferenceFilePath()), kSlow);
-}
-
-TEST(CommonControlsTest, InitialisingRegistersTheTabAndTrackbarClasses) {
-    platform::InitCommonControls();
-    WNDCLASSEXW info{};
-    info.cbSize = sizeof info;
-    const HMODULE library = ::GetModuleHandleW(L"comctl32.dll");
-    ASSERT_NE(library, nullptr) << "comctl32 is loaded by name";
-    EXPECT_TRUE(::GetClassInfoExW(library, L"SysTabControl32", &info));
-    EXPECT_TRUE(::GetClassInfoExW(library, L"msctls_trackbar32", &info));
 }
 
 }  // namespace

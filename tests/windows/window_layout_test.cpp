@@ -24,25 +24,20 @@ using ui::ControlKind;
 using ui::ControlLayout;
 using ui::win32::Win32FormView;
 
-// The common controls' classes (tab strip, trackbar), as the program readies
-// them at start.
-void ReadyCommonControls() {
-    static const bool ready = [] {
-        if (const HMODULE library = ::LoadLibraryW(L"comctl32.dll")) {
-            using Init = void(WINAPI*)();
-            if (const auto init = reinterpret_cast<Init>(reinterpret_cast<void*>(::GetProcAddress(library, "InitCommonControls")))) {
-                init();
-            }
-        }
-        return true;
-    }();
-    (void)ready;
+TEST(CommonControlsTest, InitialisingRegistersTheTabAndTrackbarClasses) {
+    Win32FormView::ReadyCommonControls();
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof info;
+    const HMODULE library = ::GetModuleHandleW(L"comctl32.dll");
+    ASSERT_NE(library, nullptr) << "comctl32 is loaded by name";
+    EXPECT_TRUE(::GetClassInfoExW(library, L"SysTabControl32", &info));
+    EXPECT_TRUE(::GetClassInfoExW(library, L"msctls_trackbar32", &info));
 }
 
+// The window as Create builds it, common controls included.
 class Win32Window : public ::testing::Test {
 protected:
     void SetUp() override {
-        ReadyCommonControls();
         view_ = std::make_unique<Win32FormView>(::GetModuleHandleW(nullptr));
         ASSERT_TRUE(view_->Create());
     }

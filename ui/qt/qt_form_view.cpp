@@ -16,7 +16,6 @@
 #include <QStyle>
 #include <QTimer>
 
-#include "optimizer/backup_restore.h"
 #include "ui/form1_layout.h"
 #include "ui/qt/widgets.h"
 

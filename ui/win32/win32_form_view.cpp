@@ -93,16 +93,19 @@ Win32FormView::~Win32FormView() {
 }
 
 bool Win32FormView::Start(int showCommand) {
-    // Initialize runs when the window object is made, before its controls.
+    // Initialize runs when the window object is made, before its controls
+    // (it writes the manifest, which Windows reads at the next start).
     form_->Initialize();
     if (!Create()) return false;
     form_->Load();
     ShowCentred(showCommand);
+    // On the screen now: a warning about saved choices that could not be read.
     form_->Shown();
     return true;
 }
 
 bool Win32FormView::Create() {
+    ReadyCommonControls();
     LoadPictures();
     RegisterWindowClasses();
     if (!CreateFormWindow() || !CreateControls()) return false;
@@ -111,6 +114,16 @@ bool Win32FormView::Create() {
     SetUpSlider();
     NameForScreenReaders();
     return true;
+}
+
+void Win32FormView::ReadyCommonControls() {
+    // The library stays loaded: the window's controls live in it.
+    const HMODULE library = ::LoadLibraryW(L"Comctl32.dll");
+    if (library == nullptr) return;
+    using Procedure = void(WINAPI*)();
+    const FARPROC address = ::GetProcAddress(library, "InitCommonControls");
+    if (address == nullptr) return;
+    reinterpret_cast<Procedure>(reinterpret_cast<void*>(address))();
 }
 
 // The fonts, the face colour's brush and the pictures.

@@ -36,6 +36,10 @@ public:
     // Builds the window and every control, not yet shown. False when the
     // system refused to create one of them.
     bool Create();
+    // Registers the common controls' classes (the tab control, the trackbar)
+    // for this process; Create does it first. Comctl32 is looked up by name
+    // at run time: a system without it draws plain controls.
+    static void ReadyCommonControls();
     // Shows the window centred on the screen's work area, the first tab
     // selected and the first control of the tab order focused.
     void ShowCentred(int showCommand);
