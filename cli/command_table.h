@@ -11,7 +11,7 @@
 
 namespace zephrix::cli {
 
-enum class OptionId : std::uint8_t { kProfile, kJson, kHelp, kVersion, kMode, kTweak, kMenu, kDryRun, kDiff, kCheck, kYes };
+enum class OptionId : std::uint8_t { kProfile, kJson, kHelp, kVersion, kMode, kTweak, kMenu, kDryRun, kDiff, kCheck, kYes, kForce };
 
 struct OptionRow {
     OptionId id;
@@ -30,6 +30,8 @@ inline constexpr OptionRow kOptions[] = {
     {OptionId::kCheck, "--check", "", "",
      "write nothing; exit 0 when user.js holds these choices, else 1"},
     {OptionId::kYes, "--yes", "-y", "", "overwrite an existing backup without asking"},
+    {OptionId::kForce, "--force", "", "",
+     "write user.js also while Didezuv runs with the profile (prefs.js is left alone; the choices apply at its next start)"},
     {OptionId::kProfile, "--profile", "", "DIR", "work on the profile folder DIR (it must exist) instead of the default profile"},
     {OptionId::kJson, "--json", "", "", "print one JSON object instead of text"},
     {OptionId::kHelp, "--help", "-h", "", "show this help"},
@@ -49,8 +51,9 @@ struct CommandRow {
 
 inline constexpr CommandRow kCommands[] = {
     {"status", "show the profile, its files and the saved choices",
-     "Shows the profile, its preference file and backup, and the saved choices; without saved\n"
-     "choices, the choices the window would start with, labelled so.\n",
+     "Shows the profile, its preference file and backup, whether Didezuv runs with the profile,\n"
+     "and the saved choices; without saved choices, the choices the window would start with,\n"
+     "labelled so.\n",
      kEveryCommand | Bit(OptionId::kProfile)},
     {"profiles", "list every profile profiles.ini names, and the one used",
      "Lists every profile that profiles.ini names, marks the default one, the ones with saved\n"
@@ -63,16 +66,20 @@ inline constexpr CommandRow kCommands[] = {
      kEveryCommand | kChoiceOptions | Bit(OptionId::kProfile)},
     {"optimize", "write user.js from the saved choices and the options",
      "Writes user.js from the saved choices with the options applied. A user.js that already\n"
-     "holds the new bytes is not rewritten. Close Didezuv first.\n",
+     "holds the new bytes is not rewritten. Takes back out of Didezuv's prefs.js the values the\n"
+     "old user.js gave and the new one does not. A user.js of your own (no saved choices in it)\n"
+     "is first kept as user.def when there is none. Fails while Didezuv runs with the profile.\n",
      kEveryCommand | kChoiceOptions | Bit(OptionId::kDryRun) | Bit(OptionId::kDiff) | Bit(OptionId::kCheck) |
-         Bit(OptionId::kProfile)},
+         Bit(OptionId::kForce) | Bit(OptionId::kProfile)},
     {"backup", "copy user.js to user.def beside it",
      "Copies user.js to user.def beside it. When user.def exists and holds other bytes, asks\n"
      "first (on a terminal; the answer defaults to No) or, without a terminal, keeps it and fails.\n",
      kEveryCommand | Bit(OptionId::kYes) | Bit(OptionId::kProfile)},
     {"restore", "put user.def back in place of user.js",
-     "Puts user.def back in place of user.js, in one step. Close Didezuv first.\n",
-     kEveryCommand | Bit(OptionId::kProfile)},
+     "Puts user.def back in place of user.js, in one step, and takes back out of Didezuv's\n"
+     "prefs.js the values the old user.js gave and user.def does not. Fails while Didezuv runs\n"
+     "with the profile.\n",
+     kEveryCommand | Bit(OptionId::kForce) | Bit(OptionId::kProfile)},
     {"help", "show the help of a command", "Shows the help of COMMAND, or this list.\n", kEveryCommand},
 };
 

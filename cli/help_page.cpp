@@ -59,8 +59,9 @@ std::string HelpPageHtml() {
            "</style>\n</head>\n<body>\n";
     out << "<h1>" << Escape(version::kTitle) << " " << version::kDisplay << "</h1>\n"
         << "<p>Didezuv Zephrix tunes the Didezuv web browser: it rewrites <code>user.js</code>, the preference "
-           "file of your default Didezuv profile, with the preferences listed below. Close Didezuv before you "
-           "optimize or restore: Didezuv rewrites its preferences when it exits.</p>\n";
+           "file of your default Didezuv profile, with the preferences listed below. It also takes its own old "
+           "values back out of Didezuv's <code>prefs.js</code> (<a href=\"#didezuv\">why</a>), and it never "
+           "writes while Didezuv runs with the profile.</p>\n";
 
     out << "<nav aria-label=\"Contents\">\n<h2>Contents</h2>\n<ol>\n"
            "<li><a href=\"#speed\">Speed modes side by side</a></li>\n"
@@ -68,6 +69,7 @@ std::string HelpPageHtml() {
            "<li><a href=\"#menus\">Menus</a></li>\n"
            "<li><a href=\"#saved\">Your choices, saved</a></li>\n"
            "<li><a href=\"#backup\">Backup and restore</a></li>\n"
+           "<li><a href=\"#didezuv\">Didezuv's own files: prefs.js and the profile lock</a></li>\n"
            "<li><a href=\"#cli\">The command-line tool</a></li>\n"
            "</ol>\n</nav>\n";
 
@@ -157,7 +159,26 @@ std::string HelpPageHtml() {
            "</code> beside it; when a backup exists, you are asked first (&quot;" << Escape(kOverwriteBackupQuestion)
         << "&quot;). Restore puts <code>user.def</code> back in place of <code>user.js</code>. Every file is "
            "replaced in one step: when anything fails, the old file keeps its bytes. A <code>user.js</code> "
-           "that already holds exactly the new bytes is not rewritten.</p>\n";
+           "that already holds exactly the new bytes is not rewritten. A <code>user.js</code> of your own "
+           "(none of our saved choices in it) is kept as <code>user.def</code> before the first Optimize "
+           "replaces it, when there is no backup yet, and you are told so.</p>\n";
+
+    out << "<h2 id=\"didezuv\">Didezuv's own files: prefs.js and the profile lock</h2>\n<p>Didezuv reads its "
+           "own <code>prefs.js</code> at each start, then <code>user.js</code> on top of it, and when it exits "
+           "it writes every value that differs from its default into <code>prefs.js</code>: values our "
+           "<code>user.js</code> gave included, which would stay in force after <code>user.js</code> stops "
+           "giving them (after a restore, or Slow then Fast). So whenever <code>user.js</code> is replaced "
+           "(Optimize, restore), each line of <code>prefs.js</code> that holds one of our preferences with "
+           "the value the old <code>user.js</code> gave, where the new one no longer gives it, is taken out. "
+           "Everything else in <code>prefs.js</code> stays byte for byte, your own settings included.</p>\n"
+           "<p>What cannot be brought back: a value you had set in Didezuv itself for one of these "
+           "preferences before the first Optimize was overwritten by Didezuv while our <code>user.js</code> "
+           "was in force; after a restore that preference is at Didezuv's default.</p>\n"
+           "<p>While Didezuv runs with the profile (it holds the profile's lock), nothing is written: the "
+           "window asks you to close Didezuv and press Retry; <code>zephrix optimize</code> and "
+           "<code>restore</code> stop with one line, and <code>--force</code> writes <code>user.js</code> "
+           "for Didezuv's next start, leaving <code>prefs.js</code> to Didezuv. <code>zephrix status</code> "
+           "says whether Didezuv runs.</p>\n";
 
     out << "<h2 id=\"cli\">The command-line tool</h2>\n<p><code>zephrix</code> does what the window does, "
            "through the same code. Options go before or after the command.</p>\n<table>\n"

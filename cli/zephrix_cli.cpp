@@ -15,7 +15,9 @@
 
 #include "optimizer/backup_restore.h"
 #include "optimizer/preference_writer.h"
+#include "optimizer/profile_change.h"
 #include "optimizer/profile_locator.h"
+#include "optimizer/stored_preferences.h"
 #include "optimizer/preference_format.h"
 #include "optimizer/saved_choices.h"
 #include "optimizer/saved_state_reader.h"
@@ -39,6 +41,7 @@ struct CommandLine {
     bool diff = false;
     bool check = false;
     bool yes = false;
+    bool force = false;
     std::optional<std::string> profileFolder;
     // --mode, --tweak and --menu, each already checked, applied in order.
     std::vector<std::pair<OptionId, std::string>> choiceOptions;
@@ -204,6 +207,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 case OptionId::kDiff: line.diff = true; break;
                 case OptionId::kCheck: line.check = true; break;
                 case OptionId::kYes: line.yes = true; break;
+                case OptionId::kForce: line.force = true; break;
                 case OptionId::kProfile:
                     if (value->empty()) fail("--profile takes a profile folder");
                     line.profileFolder = *value;
@@ -266,7 +270,12 @@ int UsageError(Session& s, const std::string& message) {
 }
 
 int Failed(Session& s, const Failure& failure) {
-    s.t.err << "zephrix: " << failure.Describe() << "\n";
+    if (failure.what == kDidezuvRunningWhat) {
+        s.t.err << "zephrix: Didezuv is running with the profile " << EscapeControlBytes(failure.path)
+                << "; close it and try again (--force writes user.js anyway)\n";
+    } else {
+        s.t.err << "zephrix: " << failure.Describe() << "\n";
+    }
     s.result["error"] = FailureJson(failure);
     return kFailed;
 }
@@ -311,7 +320,7 @@ Target ResolveTarget(const Session& s, const std::string& what) {
         Report(&target.missing, what, DidezuvFolderPath(), NoProfileReason());
         return target;
     }
-    target.folder = DidezuvFolderPath() + platform::kSeparator + target.profile;
+    target.folder = ProfileFolderFor(target.profile);
     target.preferenceFile = PreferenceFilePathFor(target.profile);
     if (std::string whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
         Report(&target.missing, what, target.folder, whose);
@@ -371,6 +380,7 @@ struct StatusReport {
     std::string backupFile;
     bool backupFileFound = false;
     bool saved = false;                   // the file holds a saved choice
+    bool didezuvRunning = false;          // another process holds the profile's lock
     std::string nothingSaved;             // why nothing is, when so
     Choices choices;                      // what the window starts with
 };
@@ -408,6 +418,7 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
         report.backupFileFound = platform::FileExists(report.backupFile);
         const bool found = report.preferenceFileState == "found";
         report.saved = found && HoldsSavedChoices(target.preferenceFile);
+        report.didezuvRunning = platform::ProfileInUse(target.folder);
         report.nothingSaved = found ? "user.js holds none" : "no user.js";
     }
     // Choices that could not be read are not shown as if they were saved; a
@@ -434,6 +445,8 @@ void PrintStatus(const StatusReport& r, std::ostream& out) {
     } else {
         out << "Preference file:  " << EscapeControlBytes(r.preferenceFile) << " (" << r.preferenceFileState << ")\n";
         out << "Backup file:      " << EscapeControlBytes(r.backupFile) << " (" << (r.backupFileFound ? "found" : "missing") << ")\n";
+        out << "Didezuv running:  " << (r.didezuvRunning ? "yes, with this profile (close it before optimize or restore)" : "no")
+            << "\n";
     }
     if (r.saved) {
         out << "Saved choices:\n";
@@ -453,6 +466,7 @@ void StatusJson(const StatusReport* r, json& result) {
     result["preferenceFileFound"] = files ? json(r->preferenceFileState == "found") : json(nullptr);
     result["backupFile"] = files ? PathJson(r->backupFile) : json(nullptr);
     result["backupFileFound"] = files ? json(r->backupFileFound) : json(nullptr);
+    result["didezuvRunning"] = files ? json(r->didezuvRunning) : json(nullptr);
     result["savedChoices"] = r != nullptr && r->saved ? ChoicesJson(r->choices) : json(nullptr);
     result["choices"] = r != nullptr ? ChoicesJson(r->choices) : json(nullptr);
 }
@@ -500,10 +514,41 @@ bool PredictWrite(const std::string& path, Failure* failure) {
     return false;
 }
 
+json LinesJson(const std::vector<std::string>& lines) {
+    json list = json::array();
+    for (const std::string& line : lines) list.push_back(line);
+    return list;
+}
+
+// What a replacement of user.js did beside it: the user's own user.js kept
+// as user.def, our old values taken out of prefs.js, or prefs.js left alone
+// for a running Didezuv (--force). A prefs.js that could not be cleaned up
+// fails the command, after user.js was written.
+int ReportProfileChange(Session& s, const ProfileChange& change, const std::string& preferenceFile) {
+    s.result["running"] = change.running;
+    s.result["backedUp"] = change.backedUp;
+    s.result["removedFromPrefs"] = LinesJson(change.removedFromStored);
+    if (change.backedUp) {
+        s.t.err << "zephrix: your own user.js (it held no saved choices) was kept as "
+                << EscapeControlBytes(BackupFilePath(preferenceFile)) << "\n";
+    }
+    if (change.running) {
+        s.t.err << "zephrix: Didezuv is running with the profile: user.js was written and prefs.js left alone; "
+                   "the new choices apply at Didezuv's next start\n";
+    }
+    if (!change.storedFailure.what.empty()) return Failed(s, change.storedFailure);
+    return kSuccess;
+}
+
+IfRunning WhenRunning(const Session& s) { return s.line.force ? IfRunning::kWriteUserJs : IfRunning::kStop; }
+
 int Optimize(Session& s) {
     Terminal& t = s.t;
     for (const char* key : {"wouldChange", "content", "diff"}) s.result[key] = nullptr;
     s.result["choices"] = nullptr;
+    s.result["running"] = false;
+    s.result["backedUp"] = false;
+    s.result["removedFromPrefs"] = json::array();
     // The choices start from the saved ones, read from the file that is then
     // written; when they cannot be read, nothing is written.
     const Target target = ResolveTarget(s, "Could not write the preference file");
@@ -528,6 +573,17 @@ int Optimize(Session& s) {
         // A preview fails where the real run would, with the same words.
         Failure failure;
         if (wouldChange && !PredictWrite(target.preferenceFile, &failure)) return Failed(s, failure);
+        // And it shows what would leave prefs.js.
+        std::string stored;
+        Failure storedFailure;
+        const StoredPreferencesCleanup cleanup =
+            PreviewStoredPreferences(target.preferenceFile, bytes, &stored, &storedFailure);
+        s.result["removedFromPrefs"] = LinesJson(cleanup.removedLines);
+        if (s.line.dryRun && cleanup.Changed()) {
+            t.err << "zephrix: these lines would leave " << EscapeControlBytes(StoredPreferencesPath(target.preferenceFile))
+                  << ":\n";
+            for (const std::string& removed : cleanup.removedLines) t.err << "  " << EscapeControlBytes(removed) << "\n";
+        }
         if (s.line.diff) {
             if (!DiffFits(current, bytes)) {
                 return Failed(s, {"Could not show the changes", target.preferenceFile,
@@ -535,8 +591,12 @@ int Optimize(Session& s) {
                                       " lines and " + std::to_string(kDiffByteLimit / (1024 * 1024)) +
                                       " MiB; this one is bigger"});
             }
-            const std::string text = UnifiedDiff(current, bytes, target.preferenceFile,
-                                                 target.preferenceFile + " (optimized)");
+            std::string text = UnifiedDiff(current, bytes, target.preferenceFile,
+                                           target.preferenceFile + " (optimized)");
+            if (cleanup.Changed() && DiffFits(stored, cleanup.bytes)) {
+                const std::string storedPath = StoredPreferencesPath(target.preferenceFile);
+                text += UnifiedDiff(stored, cleanup.bytes, storedPath, storedPath + " (optimized)");
+            }
             t.out << text;
             s.result["diff"] = text;
         }
@@ -549,10 +609,14 @@ int Optimize(Session& s) {
                   << (wouldChange ? " would be rewritten\n" : " already holds these choices\n");
             if (wouldChange) return kFailed;
         }
+        if (!storedFailure.what.empty()) return Failed(s, storedFailure);
         return kSuccess;
     }
     Failure failure;
-    const WriteResult written = WritePreferenceFile(choices.speedMode, target.preferenceFile, block, &failure);
+    ProfileChange change;
+    const WriteResult written =
+        WritePreferenceFile(choices.speedMode, target.preferenceFile, block, &failure, &change, WhenRunning(s));
+    s.result["running"] = change.running;
     if (written == WriteResult::kFailed) return Failed(s, failure);
     s.result["wouldChange"] = written == WriteResult::kWritten;
     if (written == WriteResult::kUnchanged) {
@@ -562,7 +626,7 @@ int Optimize(Session& s) {
     }
     s.result["changed"] = true;
     t.out << kOptimizedMessage << "\n";
-    return kSuccess;
+    return ReportProfileChange(s, change, target.preferenceFile);
 }
 
 // What an optimize writes for each choice, starting from the profile's saved
@@ -655,6 +719,9 @@ int Backup(Session& s) {
 int Restore(Session& s) {
     Terminal& t = s.t;
     s.result["backupFile"] = nullptr;
+    s.result["running"] = false;
+    s.result["backedUp"] = false;
+    s.result["removedFromPrefs"] = json::array();
     const Target target = ResolveTarget(s, "Could not restore the preference file");
     Describe(s, target);
     if (!target.missing.what.empty()) return Failed(s, target.missing);
@@ -672,9 +739,12 @@ int Restore(Session& s) {
         t.out << message.text << "\n";
         return MessageAnswer::Ok;
     };
-    if (!RestorePreferenceFile(target.preferenceFile, show, &failure)) return Failed(s, failure);
+    ProfileChange change;
+    const bool restored = RestorePreferenceFile(target.preferenceFile, show, &failure, &change, WhenRunning(s));
+    s.result["running"] = change.running;
+    if (!restored) return Failed(s, failure);
     s.result["changed"] = true;
-    return kSuccess;
+    return ReportProfileChange(s, change, target.preferenceFile);
 }
 
 int RunCommand(Session& s) {
@@ -686,10 +756,12 @@ int RunCommand(Session& s) {
         const std::string_view name = line.command->name;
         if (name == "status") StatusJson(nullptr, s.result);
         const std::vector<const char*> keys =
-            name == "optimize" ? std::vector<const char*>{"choices", "wouldChange", "content", "diff"}
+            name == "optimize" ? std::vector<const char*>{"choices", "wouldChange", "content", "diff", "running",
+                                                          "backedUp", "removedFromPrefs"}
             : name == "explain" ? std::vector<const char*>{"choices", "savedChoices", "preferences"}
             : name == "profiles" ? std::vector<const char*>{"profiles"}
-            : name == "backup" || name == "restore" ? std::vector<const char*>{"backupFile"}
+            : name == "restore" ? std::vector<const char*>{"backupFile", "running", "backedUp", "removedFromPrefs"}
+            : name == "backup" ? std::vector<const char*>{"backupFile"}
                                                     : std::vector<const char*>{};
         for (const char* key : keys) s.result[key] = nullptr;
     }

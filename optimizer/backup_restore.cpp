@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "optimizer/profile_change.h"
 #include "platform/platform.h"
 
 namespace zephrix {
@@ -32,17 +33,25 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
     return BackupResult::Copied;
 }
 
-bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure) {
+bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure, ProfileChange* change,
+                           IfRunning ifRunning) {
     const std::string backup = BackupFilePath(path);
     if (!platform::FileExists(path)) {
         Report(failure, "Could not restore the preference file", path, "the preference file does not exist");
         return false;
     }
-    std::string reason;
-    if (!platform::ReplaceFileWithCopy(backup, path, &reason)) {
-        Report(failure, "Could not restore the preference file", backup + " -> " + path, std::move(reason));
-        return false;
-    }
+    ProfileChangeRequest request;
+    request.path = path;
+    // The bytes that user.js will hold tell which of our values leave
+    // prefs.js; a backup too big to read whole is still copied, and then
+    // nothing is taken for given by it.
+    if (!platform::ReadWholeFile(backup, request.newBytes, nullptr)) request.newBytes.clear();
+    request.write = [&path, &backup](std::string* reason) { return platform::ReplaceFileWithCopy(backup, path, reason); };
+    request.failureWhat = "Could not restore the preference file";
+    request.failurePath = backup + " -> " + path;
+    request.ifRunning = ifRunning;
+    ProfileChange ignored;
+    if (ChangeProfile(request, change != nullptr ? *change : ignored, failure) == WriteResult::kFailed) return false;
     if (show) show(Message{kRestoredMessage, MessageIcon::None, MessageButtons::Ok, {}});
     return true;
 }

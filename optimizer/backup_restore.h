@@ -30,6 +30,12 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
 // (OK only, no icon, no title of its own).
 // Only when the backup exists and can be read, and the preference file exists;
 // on any failure the preference file keeps its bytes and no message is shown.
-bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure = nullptr);
+// It goes through ChangeProfile (profile_change.h): under Didezuv's profile
+// lock (a running Didezuv fails it, unless `ifRunning` says to write user.js
+// anyway), with our old values taken back out of prefs.js; *change tells.
+struct ProfileChange;
+enum class IfRunning;
+bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure = nullptr,
+                           ProfileChange* change = nullptr, IfRunning ifRunning = IfRunning{});
 
 }  // namespace zephrix

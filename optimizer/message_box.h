@@ -13,10 +13,11 @@ enum class MessageIcon { None, Information, Question, Warning };
 
 // Ok: one OK button, which is also the answer however the box is closed.
 // YesNo: Yes is the default button; closing the box in any other way
-// answers No.
-enum class MessageButtons { Ok, YesNo };
+// answers No. RetryCancel: Retry is the default button; closing the box in
+// any other way answers Cancel.
+enum class MessageButtons { Ok, YesNo, RetryCancel };
 
-enum class MessageAnswer { Ok, Yes, No };
+enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
 
 struct Message {
     std::string text;

@@ -4,6 +4,7 @@
 
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_catalog.h"
+#include "optimizer/profile_change.h"
 #include "optimizer/profile_locator.h"
 #include "platform/platform.h"
 
@@ -36,27 +37,25 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
 }
 
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
-                                Failure* failure) {
+                                Failure* failure, ProfileChange* change, IfRunning ifRunning) {
     if (!IsSpeedMode(mode)) {
         Report(failure, "Unknown speed mode " + std::to_string(mode), {},
                "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
         return WriteResult::kFailed;
     }
-    const std::string bytes = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
-    // A file that already holds exactly these bytes is left alone, its
-    // modification time included; a file that cannot be read is written.
-    std::string current;
-    if (platform::ReadWholeFile(path, current, nullptr) && current == bytes) {
-        ProcessPendingMessages();
-        return WriteResult::kUnchanged;
-    }
-    std::string reason;
-    if (!platform::ReplaceFileWithBytes(path, bytes, &reason)) {
-        Report(failure, "Could not write the preference file", path, std::move(reason));
-        return WriteResult::kFailed;
-    }
-    ProcessPendingMessages();
-    return WriteResult::kWritten;
+    ProfileChangeRequest request;
+    request.path = path;
+    request.newBytes = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
+    request.write = [&request](std::string* reason) {
+        return platform::ReplaceFileWithBytes(request.path, request.newBytes, reason);
+    };
+    request.failureWhat = "Could not write the preference file";
+    request.keepUsersOwnFile = true;
+    request.ifRunning = ifRunning;
+    ProfileChange ignored;
+    const WriteResult result = ChangeProfile(request, change != nullptr ? *change : ignored, failure);
+    if (result != WriteResult::kFailed) ProcessPendingMessages();
+    return result;
 }
 
 bool WriteFastProfile(std::string path, Failure* failure) {
@@ -69,7 +68,7 @@ bool WriteSlowProfile(std::string path, Failure* failure) {
     return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure));
 }
 
-bool ApplySpeedMode(std::int32_t mode, Failure* failure) {
+bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change) {
     // The profile is located anew for every write, also for a mode that is
     // then refused.
     const std::string profile = GetDefaultProfilePath();
@@ -82,7 +81,7 @@ bool ApplySpeedMode(std::int32_t mode, Failure* failure) {
     }
     // A copy: a handler that runs nested inside the write may build a new block.
     const std::string block = miscTweakBlock;
-    return Done(WritePreferenceFile(mode, PreferenceFilePathFor(profile), block, failure));
+    return Done(WritePreferenceFile(mode, PreferenceFilePathFor(profile), block, failure, change));
 }
 
 }  // namespace zephrix

@@ -31,20 +31,27 @@ enum class WriteResult {
     kFailed,     // nothing changed; *failure says why
 };
 
+struct ProfileChange;
+enum class IfRunning;
+
 // The one write of the preference file at `path` for a mode (0, 1 or 2; any
-// other writes nothing and fails): ComposePreferenceFile(mode, miscBlock).
-// The old file is replaced in one step: on failure it keeps its bytes and no
-// temporary file is left. A file that cannot be read is written; a profile
-// without a preference file gets one. After a write or an unchanged file the
-// window's pending messages run once.
+// other writes nothing and fails): ComposePreferenceFile(mode, miscBlock),
+// through ChangeProfile (profile_change.h): under Didezuv's profile lock,
+// a user.js of the user's own kept as user.def first, our old values taken
+// back out of prefs.js. The old file is replaced in one step: on failure it
+// keeps its bytes and no temporary file is left. A file that cannot be read
+// is written; a profile without a preference file gets one. After a write or
+// an unchanged file the window's pending messages run once. *change (when
+// given) tells what else happened.
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
-                                Failure* failure = nullptr);
+                                Failure* failure = nullptr, ProfileChange* change = nullptr,
+                                IfRunning ifRunning = IfRunning{});
 
 // Locates the default profile anew and writes its preference file for the
 // mode with miscTweakBlock. True exactly when the file holds the new bytes
 // (written, or unchanged). Any mode other than 0, 1 and 2, and a missing
-// profile, write nothing and give false.
-bool ApplySpeedMode(std::int32_t mode, Failure* failure = nullptr);
+// profile, write nothing and give false; so does a running Didezuv.
+bool ApplySpeedMode(std::int32_t mode, Failure* failure = nullptr, ProfileChange* change = nullptr);
 
 // WritePreferenceFile for one mode with miscTweakBlock; true unless it failed.
 bool WriteFastProfile(std::string path, Failure* failure = nullptr);

@@ -22,8 +22,17 @@ std::string GetDefaultProfilePath() {
     return path;
 }
 
+bool DefaultProfileIsRelative() { return ReadIniValue("Profile0", "IsRelative", ProfilesIniPath()) != "0"; }
+
+std::string ProfileFolderFor(const std::string& profilePath) {
+    // A profile made in a folder of the user's choice is recorded with
+    // IsRelative=0 and its whole path.
+    if (!profilePath.empty() && !DefaultProfileIsRelative()) return profilePath;
+    return DidezuvFolderPath() + kSeparator + profilePath;
+}
+
 std::string PreferenceFilePathFor(const std::string& profilePath) {
-    return DidezuvFolderPath() + kSeparator + profilePath + kSeparator + "user.js";
+    return ProfileFolderFor(profilePath) + kSeparator + "user.js";
 }
 
 std::string GetPreferenceFilePath() { return PreferenceFilePathFor(GetDefaultProfilePath()); }

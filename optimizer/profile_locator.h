@@ -17,11 +17,20 @@ bool DidezuvFolderExists();
 // profiles.ini, the section or the key is missing. Read anew at every call.
 std::string GetDefaultProfilePath();
 
-// The Didezuv folder, a separator, the profile path, a separator, "user.js".
-// Never empty; whether the file exists is not tested.
+// The profile's folder, a separator, "user.js". Never empty; whether the
+// file exists is not tested.
 std::string GetPreferenceFilePath();
 
-// The preference file path for a given profile path.
+// Whether [Profile0] gives its Path inside the Didezuv folder: true unless
+// its IsRelative is "0".
+bool DefaultProfileIsRelative();
+
+// The folder of the default profile whose path GetDefaultProfilePath gave:
+// the Didezuv folder, a separator and the path; or, where profiles.ini says
+// IsRelative=0, the path as it stands.
+std::string ProfileFolderFor(const std::string& profilePath);
+
+// The preference file path for that profile path.
 std::string PreferenceFilePathFor(const std::string& profilePath);
 
 // Why GetDefaultProfilePath is empty, in words for the user; empty when it is not.

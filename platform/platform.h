@@ -127,6 +127,42 @@ bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* 
 // Deletes a file.
 bool RemoveFile(const std::string& path, std::string* reason);
 
+// Didezuv's own lock on a profile folder, which it holds while it runs with
+// that profile: on POSIX systems a record (fcntl) write lock on the file
+// ".parentlock" in the folder, on Windows the file "parent.lock" there kept
+// open with no sharing. The file stays behind after a crash, but the lock
+// ends with the process, so only a lock held right now counts.
+enum class ProfileLockResult {
+    kTaken,      // the lock is ours until the ProfileLock is released
+    kNoLock,     // no lock file (it is never created), or one that cannot be locked: nobody holds it
+    kHeld,       // another process holds it: Didezuv runs with the profile
+};
+
+// Holds a taken profile lock; releasing it (or the end of the object) lets
+// Didezuv start again.
+class ProfileLock {
+public:
+    ProfileLock() = default;
+    ~ProfileLock() { Release(); }
+    ProfileLock(const ProfileLock&) = delete;
+    ProfileLock& operator=(const ProfileLock&) = delete;
+    bool Held() const { return handle_ != kNone; }
+    void Release();
+
+private:
+    friend ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock);
+    static constexpr long long kNone = -1;
+    long long handle_ = kNone;  // a file descriptor, or a HANDLE
+};
+
+// Takes Didezuv's lock of the profile folder, only when its lock file is
+// there, and never waits for it.
+ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock);
+
+// Whether another process holds the profile's lock right now (Didezuv runs
+// with it), told without keeping any lock.
+bool ProfileInUse(const std::string& folder);
+
 // Running as the superuser on a folder that belongs to another user (the
 // first owner other than the superuser of a folder or link on the way to it,
 // else the folder's own owner), becomes that user for good: their uid, their primary group and supplementary groups (the

@@ -60,6 +60,8 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+    // Gives the descriptor up without closing it.
+    int Release() { return std::exchange(fd_, -1); }
     // Closes it now; false (errno set) when the system reports a failure,
     // such as a write that could not be finished.
     bool Close() {
@@ -774,6 +776,74 @@ bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason) {
                   " for whom the program runs; run it as that user";
     }
     return false;
+}
+
+namespace {
+
+constexpr const char* kProfileLockName = ".parentlock";
+
+// Opens the profile's lock file, never creating it: read and write where
+// that is allowed (a write lock needs it), else read only. Anything but a
+// plain file is no lock file.
+FileDescriptor OpenProfileLockFile(const std::string& folder, bool& writable) {
+    const std::string path = folder + "/" + kProfileLockName;
+    writable = true;
+    FileDescriptor file(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!file.IsOpen() && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        file = FileDescriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    }
+    struct stat info {};
+    if (file.IsOpen() && (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))) return FileDescriptor();
+    return file;
+}
+
+// Whether another process holds a lock on the whole file that a write lock
+// would meet.
+bool LockedByAnother(int fd) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+}  // namespace
+
+void ProfileLock::Release() {
+    if (handle_ == kNone) return;
+    // Closing the descriptor ends the record lock.
+    ::close(static_cast<int>(handle_));
+    handle_ = kNone;
+}
+
+ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock) {
+    lock.Release();
+    bool writable = false;
+    FileDescriptor file = OpenProfileLockFile(folder, writable);
+    if (!file.IsOpen()) return ProfileLockResult::kNoLock;
+    if (!writable) return LockedByAnother(file.Get()) ? ProfileLockResult::kHeld : ProfileLockResult::kNoLock;
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    whole.l_start = 0;
+    whole.l_len = 0;
+    while (::fcntl(file.Get(), F_SETLK, &whole) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EACCES) return ProfileLockResult::kHeld;
+        // A file system without record locks: nobody can hold one there.
+        return ProfileLockResult::kNoLock;
+    }
+    // The lock lives as long as the descriptor, which the ProfileLock now owns.
+    lock.handle_ = file.Release();
+    return ProfileLockResult::kTaken;
+}
+
+bool ProfileInUse(const std::string& folder) {
+    bool writable = false;
+    const FileDescriptor file = OpenProfileLockFile(folder, writable);
+    return file.IsOpen() && LockedByAnother(file.Get());
 }
 
 bool GetExecutableLocation(std::string& folder, std::string& fileName) {

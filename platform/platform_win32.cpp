@@ -7,6 +7,7 @@
 #include <io.h>
 #include <shellapi.h>
 
+#include <cstdint>
 #include <random>
 #include <string>
 #include <utility>
@@ -317,6 +318,9 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
         ok = FailWithLastError(reason);
     }
     if (!ok) {
+        // A temporary file that took a read-only file's access list may be
+        // read-only itself (Wine keeps that in the file's mode): it goes too.
+        ::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL);
         ::DeleteFileW(temporary.c_str());
         // The old file keeps its attributes as well as its bytes.
         if (oldAttributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(wideTarget.c_str(), oldAttributes);
@@ -558,6 +562,47 @@ bool RemoveFile(const std::string& path, std::string* reason) {
 bool ActAsOwnerOf(const std::string&, std::string*) { return true; }
 
 bool FolderIsOfCurrentUser(const std::string&, std::string*) { return true; }
+
+namespace {
+
+enum class LockFileOpen { kOpened, kMissing, kShared };
+
+// Opens the profile's parent.lock with no sharing, never creating it. A file
+// that another process keeps open (Didezuv with no sharing) gives kShared.
+LockFileOpen OpenProfileLockFile(const std::string& folder, HANDLE& handle) {
+    const std::wstring path = Wide(folder + "\\parent.lock");
+    handle = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) return LockFileOpen::kOpened;
+    return ::GetLastError() == ERROR_SHARING_VIOLATION ? LockFileOpen::kShared : LockFileOpen::kMissing;
+}
+
+}  // namespace
+
+void ProfileLock::Release() {
+    if (handle_ == kNone) return;
+    ::CloseHandle(reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(handle_)));
+    handle_ = kNone;
+}
+
+ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock) {
+    lock.Release();
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    switch (OpenProfileLockFile(folder, handle)) {
+        case LockFileOpen::kShared: return ProfileLockResult::kHeld;
+        case LockFileOpen::kMissing: return ProfileLockResult::kNoLock;
+        case LockFileOpen::kOpened: break;
+    }
+    // Held open with no sharing, it keeps Didezuv from starting.
+    lock.handle_ = static_cast<long long>(reinterpret_cast<std::intptr_t>(handle));
+    return ProfileLockResult::kTaken;
+}
+
+bool ProfileInUse(const std::string& folder) {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    const LockFileOpen result = OpenProfileLockFile(folder, handle);
+    if (result == LockFileOpen::kOpened) ::CloseHandle(handle);
+    return result == LockFileOpen::kShared;
+}
 
 bool GetExecutableLocation(std::string& folder, std::string& fileName) {
     std::vector<wchar_t> buffer(MAX_PATH);

@@ -43,7 +43,10 @@ TEST_P(WriteGoldenFileTest, WritesExactlyTheExpectedBytes) {
 
     ASSERT_EQ(WritePreferenceFile(GetParam().mode, userJs.string(), block), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)));
-    EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "no temporary file left";
+    // The user's own old file (it holds no saved choices) is kept as user.def
+    // before it is first replaced; no temporary file is left.
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
+    EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), kOldContent);
 
     ASSERT_EQ(WritePreferenceFile(GetParam().mode, userJs.string(), block), WriteResult::kUnchanged);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)))
@@ -179,7 +182,10 @@ TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
     ASSERT_GT(calls, 3);
     const std::string written = ReadBytes(userJs);
 
+    const test::fs::path userDef = userJs.parent_path() / "user.def";
     for (long n = 1; n <= calls; ++n) {
+        // Each run keeps the user's own old file as user.def first.
+        test::RemoveLeftover(userDef);
         // A read-only old file also keeps its mode when the write fails.
         test::MakeWritable(userJs);
         test::WriteBytes(userJs, kOldContent);
@@ -203,7 +209,14 @@ TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
             EXPECT_EQ(info.st_mode & 0777, 0444u) << "call " << n;
 #endif
         }
-        EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
+        // user.def, when it was made, is the whole old file.
+        const std::vector<std::string> names = test::ListFolder(userJs.parent_path());
+        if (ok || names.size() == 2) {
+            EXPECT_EQ(names, (std::vector<std::string>{"user.def", "user.js"})) << "call " << n;
+            EXPECT_EQ(ReadBytes(userDef), kOldContent) << "call " << n;
+        } else {
+            EXPECT_EQ(names, std::vector<std::string>{"user.js"}) << "call " << n;
+        }
     }
 }
 

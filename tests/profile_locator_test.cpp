@@ -47,10 +47,15 @@ TEST(ProfileLocatorTest, Profile0IsUsedWhateverTheFileCallsTheDefault) {
     EXPECT_EQ(GetDefaultProfilePath(), test::Native("Profiles/zero"));
 }
 
-TEST(ProfileLocatorTest, AbsolutePathIsStillAppendedToTheDidezuvFolder) {
+// An absolute Path is taken as it stands only where IsRelative=0 says so
+// (a profile made in a folder of the user's choice); otherwise it is
+// appended to the Didezuv folder as every Path is.
+TEST(ProfileLocatorTest, AnAbsolutePathIsAppendedToTheDidezuvFolderUnlessIsRelativeIsZero) {
     AppdataTree tree;
     tree.MakeProfile();
     tree.WriteProfilesIni("[Profile0]\nIsRelative=0\nPath=/home/someone/profile\n");
+    EXPECT_EQ(GetPreferenceFilePath(), test::Native("/home/someone/profile/user.js"));
+    tree.WriteProfilesIni("[Profile0]\nPath=/home/someone/profile\n");
     EXPECT_EQ(GetPreferenceFilePath(), tree.DidezuvFolder().string() + test::Native("//home/someone/profile/user.js"));
 }
 

@@ -13,13 +13,87 @@
 
 #ifdef _WIN32
 #define ZEPHRIX_ENVIRONMENT _environ
+#include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 extern char** environ;
 #define ZEPHRIX_ENVIRONMENT environ
 #endif
 
 namespace zephrix::test {
+
+fs::path ProfileLockFile(const fs::path& profileFolder) {
+#ifdef _WIN32
+    return profileFolder / "parent.lock";
+#else
+    return profileFolder / ".parentlock";
+#endif
+}
+
+HeldProfileLock::HeldProfileLock(const fs::path& profileFolder) {
+    const fs::path file = ProfileLockFile(profileFolder);
+    if (!fs::exists(file)) WriteBytes(file, "");
+#ifdef _WIN32
+    const HANDLE handle =
+        ::CreateFileW(file.wstring().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        ADD_FAILURE() << "could not hold " << file;
+        return;
+    }
+    handle_ = reinterpret_cast<long long>(handle);
+    held_ = true;
+#else
+    int ready[2];
+    int release[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(release, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        const int fd = ::open(file.c_str(), O_RDWR);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        const char answer = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &answer, 1) != 1) ::_exit(1);
+        char ignored = 0;
+        // Holds the lock until the parent closes its end (or ends).
+        while (::read(release[0], &ignored, 1) > 0) {
+        }
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    handle_ = child;
+    release_ = release[1];
+    char answer = 'n';
+    held_ = child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+    ::close(ready[0]);
+    if (!held_) ADD_FAILURE() << "the child could not lock " << file;
+#endif
+}
+
+HeldProfileLock::~HeldProfileLock() { Release(); }
+
+void HeldProfileLock::Release() {
+#ifdef _WIN32
+    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+#else
+    if (release_ >= 0) ::close(release_);
+    if (handle_ > 0) {
+        int status = 0;
+        ::waitpid(static_cast<pid_t>(handle_), &status, 0);
+    }
+    release_ = -1;
+#endif
+    handle_ = -1;
+    held_ = false;
+}
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

@@ -57,6 +57,32 @@ std::string ShellQuote(const fs::path& path);
 // The shell's name for "no input".
 std::string ShellNullDevice();
 
+// Holds Didezuv's lock on a profile folder, as a running Didezuv does, for
+// the object's life: on POSIX systems a child process takes the fcntl write
+// lock on ".parentlock" (a lock of this process would not keep this process
+// out); on Windows "parent.lock" is kept open with no sharing (which keeps
+// every other open out, this process's own included). The lock file is made
+// when it is not there; when the holder ends, the file stays behind, as
+// after a crash of Didezuv.
+class HeldProfileLock {
+public:
+    explicit HeldProfileLock(const fs::path& profileFolder);
+    ~HeldProfileLock();
+    HeldProfileLock(const HeldProfileLock&) = delete;
+    HeldProfileLock& operator=(const HeldProfileLock&) = delete;
+    bool Held() const { return held_; }
+    // Ends the holder now: the profile is free again.
+    void Release();
+
+private:
+    bool held_ = false;
+    long long handle_ = -1;  // the child's pid, or the open HANDLE
+    int release_ = -1;       // the pipe whose end lets the child go
+};
+
+// The lock file that HeldProfileLock uses on this system.
+fs::path ProfileLockFile(const fs::path& profileFolder);
+
 // A throwaway "appdata" tree for one test: sets APPDATA to a new temporary
 // folder for the test's life and gives back the old environment after it.
 class AppdataTree {

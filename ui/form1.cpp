@@ -3,6 +3,7 @@
 #include "optimizer/backup_restore.h"
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_writer.h"
+#include "optimizer/profile_change.h"
 #include "optimizer/profile_locator.h"
 #include "optimizer/saved_choices.h"
 #include "optimizer/saved_state_reader.h"
@@ -129,10 +130,25 @@ void Form1::cmdOptimized_Click() {
     BuildMiscTweakBlock(fields_.tweakValuesText + fields_.menuDelayText);
     const SpeedMode mode = fields_.currentSpeedMode;
     Failure failure;
-    const bool written = IsSpeedMode(mode) && ApplySpeedMode(mode, &failure);
+    ProfileChange change;
+    bool written = false;
+    for (;;) {
+        failure = {};
+        change = {};
+        written = IsSpeedMode(mode) && ApplySpeedMode(mode, &failure, &change);
+        // While Didezuv runs with the profile nothing is written; Retry tries
+        // again, Cancel leaves everything as it is.
+        if (written || !change.running || !AskToCloseDidezuv()) break;
+    }
+    if (!written && change.running) return;
     if (written) unreadChoices_ = {};
     if (written) {
+        if (change.backedUp) {
+            ShowMessage({OwnFileKeptText(BackupFilePath(GetPreferenceFilePath())), MessageIcon::Information,
+                         MessageButtons::Ok, version::kTitle});
+        }
         ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
+        ShowStoredPreferencesFailure(change);
     } else {
         ShowFailure("Didezuv was not optimized.", failure);
     }
@@ -161,10 +177,29 @@ void Form1::cmdBackup_Click() {
 
 void Form1::cmdRestore_Click() {
     Failure failure;
+    ProfileChange change;
     const MessageBoxFunction show = [this](const Message& message) { return ShowMessage(message); };
-    if (!RestorePreferenceFile(fields_.preferenceFilePath, show, &failure)) {
-        ShowFailure("Your settings were not restored.", failure);
+    for (;;) {
+        failure = {};
+        change = {};
+        if (RestorePreferenceFile(fields_.preferenceFilePath, show, &failure, &change)) {
+            ShowStoredPreferencesFailure(change);
+            return;
+        }
+        if (!change.running || !AskToCloseDidezuv()) break;
     }
+    if (!change.running) ShowFailure("Your settings were not restored.", failure);
+}
+
+bool Form1::AskToCloseDidezuv() {
+    return ShowMessage({kDidezuvRunningText, MessageIcon::Warning, MessageButtons::RetryCancel, version::kTitle}) ==
+           MessageAnswer::Retry;
+}
+
+void Form1::ShowStoredPreferencesFailure(const ProfileChange& change) {
+    if (change.storedFailure.what.empty()) return;
+    ShowMessage({StoredPreferencesFailureText(change.storedFailure), MessageIcon::Warning, MessageButtons::Ok,
+                 version::kTitle});
 }
 
 void Form1::SelectSpeedMode(int index) {
@@ -266,6 +301,17 @@ std::string OverwriteUnreadQuestion(const Failure& failure) {
     return "The saved choices in this preference file could not be read:\n\n" + EscapeControlBytes(failure.path) +
            "\n" + EscapeControlBytes(failure.reason) +
            "\n\nOptimize replaces the file with the choices shown. Do you want to write over it?";
+}
+
+std::string OwnFileKeptText(const std::string& backupPath) {
+    return "Your own user.js, which Didezuv Zephrix did not write, was kept as\n\n" + EscapeControlBytes(backupPath) +
+           "\n\nso that Restore can put it back.";
+}
+
+std::string StoredPreferencesFailureText(const Failure& failure) {
+    return FailureText("user.js was written, but Didezuv's prefs.js could not be cleaned up: Didezuv may keep our "
+                       "old values for the preferences the new user.js no longer gives.",
+                       failure);
 }
 
 void Form1::ShowFailure(const std::string& heading, const Failure& failure) {

@@ -48,6 +48,10 @@
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
+namespace zephrix {
+struct ProfileChange;
+}
+
 namespace zephrix::ui {
 
 // The window's controls, by the names the rest of the program uses. Control
@@ -154,6 +158,11 @@ std::string FailureText(const std::string& heading, const Failure& failure);
 std::string UnreadChoicesText(const Failure& failure);
 std::string OverwriteUnreadQuestion(const Failure& failure);
 
+// The information box when Optimize kept a user.js of the user's own as
+// user.def, and the warning when prefs.js could not be cleaned up.
+std::string OwnFileKeptText(const std::string& backupPath);
+std::string StoredPreferencesFailureText(const Failure& failure);
+
 inline constexpr const char* kAboutTitle = "About";
 
 class Form1 {
@@ -200,6 +209,9 @@ private:
     void ShowBackupOrRestoreButton();
     void ShowFirstPageOnly();
     MessageAnswer ShowMessage(Message message);
+    // The warning while Didezuv runs with the profile: true for Retry.
+    bool AskToCloseDidezuv();
+    void ShowStoredPreferencesFailure(const ProfileChange& change);
     void ShowFailure(const std::string& heading, const Failure& failure);
 
     FormView& view_;

@@ -347,7 +347,10 @@ TEST_F(AccessListTest, AnEntryThatDeniesAUserIsKept) {
     BuildMiscTweakBlock("true:false:true:false:false:false:65000");
     ASSERT_TRUE(ApplySpeedMode(kSlow));
     EXPECT_EQ(AccessList(userJs_), open);
-    ASSERT_EQ(BackupPreferenceFile(userJs_.string(), nullptr), BackupResult::Copied);
+    // Optimize kept the user's own file as user.def already: the backup
+    // overwrites it with a copy of the new user.js.
+    ASSERT_EQ(BackupPreferenceFile(userJs_.string(), [](const Message&) { return MessageAnswer::Yes; }),
+              BackupResult::Copied);
     const fs::path userDef = userJs_.parent_path() / "user.def";
     EXPECT_EQ(AccessList(userDef), open);
     if (::geteuid() == 0) {

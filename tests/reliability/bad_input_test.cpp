@@ -168,7 +168,15 @@ TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
         EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const fs::path changed = GetParam().throughLink ? fs::canonical(userJs_) : userJs_;
         const std::string name = changed.lexically_relative(tree_.Root()).string();
-        EXPECT_EQ(Without(before, name), Without(after, name)) << Differences(before, after);
+        // A file that holds none of our markers as bytes (the user's own) is
+        // kept as user.def first, the same file.
+        const std::string def = userDef().lexically_relative(tree_.Root()).string();
+        Snapshot expected = Without(before, name);
+        if (after.contains(def) && !before.contains(def)) {
+            EXPECT_EQ(after.at(def), before.at(name)) << "user.def is the old user.js";
+            expected[def] = after.at(def);
+        }
+        EXPECT_EQ(expected, Without(after, name)) << Differences(before, after);
     } else {
         EXPECT_FALSE(failure.reason.empty());
         EXPECT_EQ(before, after) << Differences(before, after);

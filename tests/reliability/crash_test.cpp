@@ -9,6 +9,14 @@
 // temporary files, such a file can only be left by a kill between the link
 // and the rename of the finished file.
 //
+// Didezuv's prefs.js is there too: before every run the test writes it as
+// Didezuv would after running with the current user.js (our values copied in
+// among a setting of the user's own). After a kill it must be the old or the
+// new file, and never older than user.js: the tool takes our old values out
+// of prefs.js before it replaces user.js, so a new user.js with the old
+// prefs.js (whose stale lines nothing could recognise any more) is a failure.
+// The first optimize keeps the user's own user.js as user.def.
+//
 // Usage: zephrix_crash_test PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS
 // Exit status 0 when every kill was survived, 1 otherwise, 2 on wrong usage.
 
@@ -33,6 +41,7 @@
 
 #include "optimizer/preference_writer.h"
 #include "optimizer/saved_choices.h"
+#include "optimizer/stored_preferences.h"
 
 namespace {
 
@@ -54,12 +63,37 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-// What the profile folder holds: user.js and, once made, user.def.
+// What the profile folder holds: user.js and, once made, user.def; and
+// Didezuv's prefs.js.
 struct Files {
     std::string js;
     std::optional<std::string> def;
+    std::string prefs;
     friend bool operator==(const Files&, const Files&) = default;
 };
+
+// prefs.js as Didezuv writes it after running with `userJs`: a header, then
+// sorted lines, every value of user.js among them, and one of the user's own.
+std::string StoredAfterRunningWith(const std::string& userJs) {
+    std::vector<std::string> lines{"user_pref(\"browser.startup.homepage\", \"about:blank\");"};
+    std::size_t start = 0;
+    while (start < userJs.size()) {
+        std::size_t end = userJs.find('\n', start);
+        if (end == std::string::npos) end = userJs.size();
+        std::string line = userJs.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // The tweak marker's value is nothing Didezuv can hold.
+        if (line.rfind("user_pref(", 0) == 0 && line.find("misctweak") == std::string::npos) lines.push_back(line);
+        start = end + 1;
+    }
+    std::sort(lines.begin(), lines.end());
+    std::string text = "// Didezuv Preferences\n\n";
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// Whether user.js is the user's own: none of our markers in it.
+bool IsUsersOwn(const std::string& userJs) { return userJs.find("didezuv.zephrix.") == std::string::npos; }
 
 struct Run {
     std::vector<std::string> arguments;
@@ -81,8 +115,11 @@ Run RandomOptimize(std::mt19937& random, const Files& current) {
     choices.sliderValue = choices.clickOnly ? 0 : static_cast<std::int32_t>(random() % (kMaxMenuDelay + 1));
     run.arguments.push_back("--menu");
     run.arguments.push_back(choices.clickOnly ? "click" : std::to_string(choices.sliderValue));
-    run.expected = {ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or("")),
-                    current.def};
+    run.expected.js = ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(""));
+    run.expected.def = !current.def && IsUsersOwn(current.js) ? std::optional(current.js) : current.def;
+    run.expected.prefs = current.js == run.expected.js
+                             ? current.prefs
+                             : CleanStoredPreferences(current.prefs, current.js, run.expected.js).bytes;
     return run;
 }
 
@@ -90,13 +127,18 @@ Run RandomOptimize(std::mt19937& random, const Files& current) {
 // backup exists).
 Run RandomRun(std::mt19937& random, const Files& current) {
     const unsigned kind = random() % 10;
-    if (kind == 0) return {{"backup", "--yes"}, {current.js, current.js}};
-    if (kind == 1 && current.def) return {{"restore"}, {*current.def, current.def}};
+    if (kind == 0) return {{"backup", "--yes"}, {current.js, current.js, current.prefs}};
+    if (kind == 1 && current.def) {
+        const std::string prefs = current.js == *current.def
+                                      ? current.prefs
+                                      : CleanStoredPreferences(current.prefs, current.js, *current.def).bytes;
+        return {{"restore"}, {*current.def, current.def, prefs}};
+    }
     return RandomOptimize(random, current);
 }
 
 Files ReadFiles(const fs::path& profile) {
-    Files files{ReadFile(profile / "user.js"), std::nullopt};
+    Files files{ReadFile(profile / "user.js"), std::nullopt, ReadFile(profile / "prefs.js")};
     if (fs::exists(profile / "user.def")) files.def = ReadFile(profile / "user.def");
     return files;
 }
@@ -163,6 +205,8 @@ int main(int argc, char** argv) {
     // How long one whole run takes here, to spread the kills over it.
     std::vector<double> durations;
     for (int i = 0; i < 5; ++i) {
+        WriteFile(profile / "prefs.js", StoredAfterRunningWith(current.js));
+        current = ReadFiles(profile);
         const Run run = RandomOptimize(random, current);
         const auto before = Clock::now();
         const int status = Wait(Start(tool, run.arguments, root.string()));
@@ -188,6 +232,9 @@ int main(int argc, char** argv) {
         failed = true;
     };
     while (kills < maxKills && Clock::now() - start < maxTime && !failed) {
+        // Didezuv ran with the current user.js in between.
+        WriteFile(profile / "prefs.js", StoredAfterRunningWith(current.js));
+        current = ReadFiles(profile);
         const Run run = RandomRun(random, current);
         const std::string command = run.arguments[0];
         const pid_t child = Start(tool, run.arguments, root.string());
@@ -203,12 +250,17 @@ int main(int argc, char** argv) {
         // Only user.js, user.def and the hidden temporary file of an interrupted write.
         for (const auto& entry : fs::directory_iterator(profile)) {
             const std::string name = entry.path().filename().string();
-            if (name == "user.js" || name == "user.def") continue;
+            if (name == "user.js" || name == "user.def" || name == "prefs.js") continue;
             std::smatch match;
             if (killed && std::regex_match(name, match, temporaryName) && entry.is_regular_file()) {
                 const std::string partial = ReadFile(entry.path());
-                const std::string target = match[1].length() == 4 ? run.expected.js : run.expected.def.value_or("");
-                if (target.compare(0, partial.size(), partial) != 0) {
+                // Four hex digits: user.js's; five: user.def's or prefs.js's.
+                const bool ofUserJs = match[1].length() == 4;
+                const std::string def = run.expected.def.value_or("");
+                const bool known = ofUserJs ? run.expected.js.compare(0, partial.size(), partial) == 0
+                                            : def.compare(0, partial.size(), partial) == 0 ||
+                                                  run.expected.prefs.compare(0, partial.size(), partial) == 0;
+                if (!known) {
                     fail(name + " holds bytes the " + command + " never wrote");
                 }
                 fs::remove(entry.path());
@@ -229,6 +281,12 @@ int main(int argc, char** argv) {
         }
         if (now.def != current.def && now.def != run.expected.def) {
             fail("user.def is neither the old nor the new file after " + command);
+        }
+        if (now.prefs != current.prefs && now.prefs != run.expected.prefs) {
+            fail("prefs.js is neither the old nor the new file after " + command);
+        }
+        if (now.js != current.js && now.prefs != run.expected.prefs) {
+            fail("user.js is new but prefs.js still old after " + command);
         }
         window = std::clamp(window * (killed ? 1.02 : 0.9), 50.0, typical * 4);
         if (killed) {

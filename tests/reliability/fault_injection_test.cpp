@@ -180,7 +180,16 @@ TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
             EXPECT_EQ(reliability::Lines(err).size(), 1u) << "call " << n << ": " << err;
             EXPECT_EQ(err.rfind("zephrix: ", 0), 0u) << "call " << n << ": " << err;
         }
-        EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
+        // A user.js that could not be read to tell whose it is is kept as
+        // user.def first, whole.
+        const fs::path userDef = userJs.parent_path() / "user.def";
+        if (fs::exists(userDef)) {
+            EXPECT_EQ(ReadBytes(userDef), old) << "call " << n;
+            fs::remove(userDef);
+            EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
+        } else {
+            EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
+        }
     }
     std::cout << calls << " faults injected into zephrix optimize\n";
 }

@@ -147,7 +147,10 @@ TEST(FileAccessTest, ARunAsTheSuperuserLeavesTheFilesToTheirOwner) {
         SetMode(userJs, 0600);
         BuildMiscTweakBlock("true:false:true:false:false:false:65000");
         ASSERT_TRUE(ApplySpeedMode(kSlow));
-        ASSERT_EQ(BackupPreferenceFile(userJs.string(), nullptr), BackupResult::Copied);
+        // Optimize kept the user's own file as user.def already, as theirs;
+        // the backup overwrites it with a copy of the new user.js.
+        ASSERT_EQ(BackupPreferenceFile(userJs.string(), [](const Message&) { return MessageAnswer::Yes; }),
+                  BackupResult::Copied);
         for (const fs::path& file : {userJs, userJs.parent_path() / "user.def"}) {
             const struct stat info = Status(file);
             EXPECT_EQ(info.st_uid, kUser) << file << ", " << WayName(unnamed);

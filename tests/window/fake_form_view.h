@@ -48,6 +48,8 @@ public:
     std::vector<std::string> events;
     int pendingMessageRuns = 0;
     std::function<void()> onPendingMessages;
+    // Runs when a message box shows, before it is answered.
+    std::function<void(const Message&)> onMessage;
 
     CheckState GetCheckState(Control control, int index) override { return checks_.at({control, index}); }
     void SetCheckState(Control control, int index, CheckState state) override { checks_.at({control, index}) = state; }
@@ -72,6 +74,7 @@ public:
     MessageAnswer ShowMessageBox(const Message& message) override {
         messages.push_back(message);
         events.push_back("message: " + message.text);
+        if (onMessage) onMessage(message);
         if (answers.empty()) return MessageAnswer::Ok;
         const MessageAnswer answer = answers.front();
         answers.pop_front();

@@ -618,8 +618,9 @@ TEST(Form1UnreadChoices, TheWindowWarnsAndOptimizeAsks) {
         if (kind != Kind::AFolder) {
             EXPECT_TRUE(view.messages.empty()) << static_cast<int>(kind);
             form.cmdOptimized_Click();
-            ASSERT_EQ(view.messages.size(), 1u);
-            EXPECT_EQ(view.messages[0].text, "Your didezuv has been optimized successfuly");
+            // The readable file is the user's own: kept as user.def, and said so first.
+            ASSERT_EQ(view.messages.size(), kind == Kind::Readable ? 2u : 1u);
+            EXPECT_EQ(view.messages.back().text, "Your didezuv has been optimized successfuly");
             continue;
         }
         ASSERT_EQ(view.messages.size(), 1u);
@@ -639,6 +640,115 @@ TEST(Form1UnreadChoices, TheWindowWarnsAndOptimizeAsks) {
         EXPECT_TRUE(view.messages[1].text.ends_with("Do you want to write over it?")) << view.messages[1].text;
         EXPECT_TRUE(std::filesystem::is_directory(userJs)) << "No writes nothing";
     }
+}
+
+}  // namespace
+}  // namespace zephrix::test
+
+namespace zephrix::test {
+namespace {
+
+// ---------------------------------------------------------------- Didezuv's profile
+
+// Slow's user.js and the prefs.js Didezuv wrote while it ran with it.
+const std::string kStoredAfterSlow =
+    "// Didezuv Preferences\n\n"
+    "user_pref(\"browser.startup.homepage\", \"about:blank\");\n"
+    "user_pref(\"content.maxtextrun\", 8191);\n"
+    "user_pref(\"didezuv.zephrix.speedmode\", 2);\n";
+const std::string kStoredAfterFast =
+    "// Didezuv Preferences\n\n"
+    "user_pref(\"browser.startup.homepage\", \"about:blank\");\n";
+
+class Form1Profile : public Form1Handlers {
+protected:
+    void SetUp() override {
+        userJs_ = tree_.MakeProfile();
+        prefsJs_ = userJs_.parent_path() / "prefs.js";
+        WriteBytes(userJs_, ComposePreferenceFile(kSlow, ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or("")));
+        WriteBytes(prefsJs_, kStoredAfterSlow);
+        form_.Load();
+    }
+    std::filesystem::path prefsJs_;
+};
+
+// While Didezuv runs with the profile: a warning titled "Didezuv Zephrix"
+// with Retry and Cancel. Cancel changes nothing; Retry after Didezuv ended
+// writes user.js, takes Slow's values out of prefs.js and says so.
+TEST_F(Form1Profile, OptimizeWhileDidezuvRunsAsksToCloseItFirst) {
+    const std::string slow = ReadBytes(userJs_);
+    form_.cmdSpeedUp_Click(kFast);
+    std::optional<HeldProfileLock> running(std::in_place, userJs_.parent_path());
+    ASSERT_TRUE(running->Held());
+
+    view_.answers = {MessageAnswer::Retry, MessageAnswer::Cancel};
+    form_.cmdOptimized_Click();
+    ASSERT_EQ(view_.messages.size(), 2u) << "Retry while it still runs asks again";
+    for (const Message& box : view_.messages) {
+        EXPECT_EQ(box.text, "Didezuv is running with this profile. Close Didezuv, then press Retry.");
+        EXPECT_EQ(box.title, "Didezuv Zephrix");
+        EXPECT_EQ(BoxKind(box), std::pair(MessageIcon::Warning, MessageButtons::RetryCancel));
+    }
+    EXPECT_EQ(ReadBytes(userJs_), slow);
+    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterSlow);
+
+    view_.messages.clear();
+    view_.answers = {MessageAnswer::Retry};
+    // Didezuv is closed while the warning shows.
+    view_.onMessage = [&running](const Message&) { running.reset(); };
+    form_.cmdOptimized_Click();
+    ASSERT_EQ(view_.messages.size(), 2u);
+    EXPECT_EQ(view_.messages[1].text, "Your didezuv has been optimized successfuly");
+    EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+    // Fast does not give content.maxtextrun; it gives the marker again.
+    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterFast + "user_pref(\"didezuv.zephrix.speedmode\", 2);\n");
+}
+
+TEST_F(Form1Profile, RestoreWhileDidezuvRunsAsksToCloseItFirst) {
+    const std::string own = "user_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
+    WriteBytes(BackupFilePath(userJs_.string()), own);
+    const std::string slow = ReadBytes(userJs_);
+    HeldProfileLock running(userJs_.parent_path());
+    view_.answers = {MessageAnswer::Cancel};
+    form_.cmdRestore_Click();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(BoxKind(view_.messages[0]), std::pair(MessageIcon::Warning, MessageButtons::RetryCancel));
+    EXPECT_EQ(ReadBytes(userJs_), slow);
+
+    running.Release();
+    view_.messages.clear();
+    form_.cmdRestore_Click();
+    ASSERT_EQ(view_.messages.size(), 1u);
+    EXPECT_EQ(view_.messages[0].text, "Your settings has been restored successfuly");
+    EXPECT_EQ(ReadBytes(userJs_), own);
+    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterFast) << "every value of ours went";
+}
+
+// A prefs.js that cannot be read: user.js is written all the same, the
+// Optimize message shows as always, and a warning after it names prefs.js.
+TEST_F(Form1Profile, APrefsJsThatCannotBeReadIsWarnedAboutAfterTheMessage) {
+    std::filesystem::remove(prefsJs_);
+    std::filesystem::create_directories(prefsJs_ / "inside");
+    form_.cmdSpeedUp_Click(kFast);
+    form_.cmdOptimized_Click();
+    ASSERT_EQ(view_.messages.size(), 2u);
+    EXPECT_EQ(view_.messages[0].text, "Your didezuv has been optimized successfuly");
+    EXPECT_EQ(BoxKind(view_.messages[1]), OkBox(MessageIcon::Warning));
+    EXPECT_NE(view_.messages[1].text.find(prefsJs_.string()), std::string::npos) << view_.messages[1].text;
+    EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+}
+
+// A user.js of the user's own: kept as user.def, told in an information box
+// of its own before the Optimize message, whose text stays as it is.
+TEST_F(Form1Profile, TheUsersOwnUserJsIsKeptAndSaidSoBeforeTheMessage) {
+    const std::string own = "// mine\r\nuser_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
+    WriteBytes(userJs_, own);
+    form_.cmdOptimized_Click();
+    ASSERT_EQ(view_.messages.size(), 2u);
+    EXPECT_EQ(BoxKind(view_.messages[0]), OkBox(MessageIcon::Information));
+    EXPECT_NE(view_.messages[0].text.find(BackupFilePath(userJs_.string())), std::string::npos);
+    EXPECT_EQ(view_.messages[1].text, "Your didezuv has been optimized successfuly");
+    EXPECT_EQ(ReadBytes(BackupFilePath(userJs_.string())), own);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,9 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton;
 };
+
+// A user.js that this program wrote (it holds our speed-mode marker, Fast).
+const std::string kOursFast = "user_pref(\"didezuv.zephrix.speedmode\", 0);";
 
 // A window with a throwaway appdata tree, a recording message-box runner and
 // a recording web opener.
@@ -127,6 +131,7 @@ private slots:
     void changesFromCodeRaiseNoHandler();
     void tabClicksSwitchPages();
     void optimizeShowsItsMessage();
+    void aRunningDidezuvIsWarnedAboutWithRetryAndCancel();
     void unreadSavedChoicesAreReportedAndOptimizeAsks();
     void aSecondOptimizeWaitingDuringTheWriteRunsNested();
     void aboutAsksForTheWebPageAfterTheBox();
@@ -624,16 +629,64 @@ void QtViewTest::tabClicksSwitchPages() {
     }
 }
 
+// The first Optimize over a user.js of the user's own keeps it as user.def
+// and says so in a box of its own, before the Optimize message; the next
+// Optimize shows the message alone.
 void QtViewTest::optimizeShowsItsMessage() {
     Window window(true);
+    const std::string own = ReadBytes(window.userJs);
     QTest::mouseClick(window.Find("cmdSpeedUp(1)"), Qt::LeftButton);
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(2));
+    QVERIFY2(window.seen[0].text.startsWith(QStringLiteral("Your own user.js")), qPrintable(window.seen[0].text));
+    QVERIFY(window.seen[0].text.contains(QString::fromStdString(zephrix::BackupFilePath(window.userJs.string()))));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Information);
+    QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(ReadBytes(zephrix::BackupFilePath(window.userJs.string())), own);
+    QCOMPARE(window.seen[1].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QCOMPARE(window.seen[1].title, QStringLiteral("Didezuv Zephrix"));
+    QCOMPARE(window.seen[1].icon, QMessageBox::Information);
+    QCOMPARE(window.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
+
+    window.seen.clear();
+    QTest::mouseClick(window.Find("cmdSpeedUp(2)"), Qt::LeftButton);
     QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
     QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+}
+
+// While Didezuv runs with the profile (another process holds its lock), the
+// window warns with Retry (the default) and Cancel; Cancel writes nothing,
+// Retry once Didezuv has ended writes and shows the Optimize message.
+void QtViewTest::aRunningDidezuvIsWarnedAboutWithRetryAndCancel() {
+    Window window(true, true, kOursFast);
+    std::optional<zephrix::test::HeldProfileLock> running(std::in_place, window.userJs.parent_path());
+    QVERIFY(running->Held());
+    QTest::mouseClick(window.Find("cmdSpeedUp(2)"), Qt::LeftButton);
+    window.answers = {QMessageBox::Cancel};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
-    QCOMPARE(window.seen[0].icon, QMessageBox::Information);
-    QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Retry | QMessageBox::Cancel));
+    QCOMPARE(window.seen[0].defaultButton, QMessageBox::Retry);
+    QVERIFY(window.seen[0].text.contains(QStringLiteral("Didezuv is running")));
+    QCOMPARE(ReadBytes(window.userJs), kOursFast);
+
+    // Closing the box without a button is Cancel too.
+    window.seen.clear();
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(ReadBytes(window.userJs), kOursFast);
+
+    window.seen.clear();
+    running.reset();
+    window.answers = {QMessageBox::Retry};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 2);"));
 }
 
 // A preference file the window cannot read (a FIFO in its place): a warning
@@ -675,7 +728,7 @@ void QtViewTest::unreadSavedChoicesAreReportedAndOptimizeAsks() {
 }
 
 void QtViewTest::aSecondOptimizeWaitingDuringTheWriteRunsNested() {
-    Window window(true);
+    Window window(true, true, kOursFast);
     auto* optimize = window.Find<QPushButton>("cmdOptimized");
     // A second click waits in the queue while the first Optimize writes.
     const QPointF centre = QRectF(optimize->rect()).center();
@@ -854,7 +907,7 @@ void QtViewTest::tabWalksOnlyWhatShowsAndEntersGroupsOnTheSelection() {
 // From start, by keyboard alone: Slow, two boxes changed, automatic menus
 // after 10 ms, Optimize, the message confirmed with Return.
 void QtViewTest::keyboardRoadFromStartToOptimize() {
-    Window window(true);
+    Window window(true, true, kOursFast);
     ShowWindowActive(window);
     // The message box is answered by the keyboard, inside its own modal loop.
     window.view->SetMessageBoxRunner([&window](QMessageBox& box) {

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -491,6 +492,74 @@ TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {
     ASSERT_TRUE(run.Answer(restored, IDOK));
     EXPECT_EQ(test::ReadBytes(userJs), original);
     EXPECT_EQ(test::ReadBytes(userDef), original);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// Didezuv runs with the profile (this test keeps its parent.lock open with no
+// sharing): Optimize warns with Retry and Cancel; Cancel writes nothing, Retry
+// once Didezuv has ended writes. The user's own user.js is kept as user.def
+// and a box of its own says so before the Optimize message.
+TEST(WindowTest, ARunningDidezuvIsWarnedAboutAndRetryWritesOnceItEnded) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    const std::string own = "user_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
+    test::WriteBytes(userJs, own);
+    const path program = InstallProgram(tree);
+    std::optional<test::HeldProfileLock> running(std::in_place, userJs.parent_path());
+    ASSERT_TRUE(running->Held());
+    RunningProgram run(program);
+    ASSERT_NE(run.Window(), nullptr);
+
+    const auto expectRunningWarning = [](const MessageBoxSeen& warning) {
+        EXPECT_EQ(warning.title, L"Didezuv Zephrix");
+        EXPECT_NE(warning.text.find(L"Didezuv is running"), std::wstring::npos);
+        EXPECT_TRUE(warning.hasIcon);
+        std::vector<int> buttons = warning.buttons;
+        std::sort(buttons.begin(), buttons.end());
+        EXPECT_EQ(buttons, (std::vector<int>{IDCANCEL, IDRETRY}));
+    };
+    run.PostClick(Control::cmdOptimized);
+    const MessageBoxSeen first = run.WaitForMessageBox();
+    ASSERT_NE(first.box, nullptr);
+    expectRunningWarning(first);
+    ASSERT_TRUE(run.Answer(first, IDCANCEL));
+    EXPECT_EQ(test::ReadBytes(userJs), own);
+
+    run.PostClick(Control::cmdOptimized);
+    const MessageBoxSeen second = run.WaitForMessageBox();
+    ASSERT_NE(second.box, nullptr);
+    expectRunningWarning(second);
+    running.reset();  // Didezuv is closed
+    ASSERT_TRUE(run.Answer(second, IDRETRY));
+    const MessageBoxSeen kept = run.WaitForMessageBox();
+    ASSERT_NE(kept.box, nullptr);
+    EXPECT_EQ(kept.text.rfind(L"Your own user.js", 0), 0u);
+    ASSERT_TRUE(run.Answer(kept, IDOK));
+    const MessageBoxSeen done = run.WaitForMessageBox();
+    ASSERT_NE(done.box, nullptr);
+    EXPECT_EQ(done.text, L"Your didezuv has been optimized successfuly");
+    ASSERT_TRUE(run.Answer(done, IDOK));
+    EXPECT_EQ(test::ReadBytes(userJs.parent_path() / "user.def"), own);
+    EXPECT_EQ(test::ReadBytes(userJs), test::ReadBytes(test::DataFile("expected/fast_design_time.js")));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// A profile that profiles.ini records with IsRelative=0 and its whole path.
+TEST(WindowTest, AProfileRecordedWithItsWholePathIsWrittenThere) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    const path chosen = tree.Root() / "Chosen profile";
+    test::fs::create_directories(chosen);
+    tree.WriteProfilesIni("[Profile0]\r\nName=mine\r\nIsRelative=0\r\nPath=" + chosen.string() + "\r\n");
+    const path program = InstallProgram(tree);
+    RunningProgram run(program);
+    ASSERT_NE(run.Window(), nullptr);
+    run.PostClick(Control::cmdOptimized);
+    const MessageBoxSeen done = run.WaitForMessageBox();
+    ASSERT_NE(done.box, nullptr);
+    EXPECT_EQ(done.text, L"Your didezuv has been optimized successfuly");
+    ASSERT_TRUE(run.Answer(done, IDOK));
+    EXPECT_EQ(test::ReadBytes(chosen / "user.js"), test::ReadBytes(test::DataFile("expected/fast_design_time.js")));
     EXPECT_EQ(run.Close(), 0u);
 }
 

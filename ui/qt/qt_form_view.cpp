@@ -452,20 +452,36 @@ MessageAnswer QtFormView::ShowMessageBox(const Message& message) {
         case MessageIcon::Question: icon = QMessageBox::Question; break;
         case MessageIcon::Warning: icon = QMessageBox::Warning; break;
     }
-    const bool yesNo = message.buttons == MessageButtons::YesNo;
-    QMessageBox box(icon, QString::fromStdString(message.title), QString::fromStdString(message.text),
-                    yesNo ? (QMessageBox::Yes | QMessageBox::No) : QMessageBox::Ok, this);
-    box.setFont(font());
-    if (yesNo) {
-        box.setDefaultButton(QMessageBox::Yes);
-        box.setEscapeButton(QMessageBox::No);
-    } else {
-        box.setDefaultButton(QMessageBox::Ok);
-        box.setEscapeButton(QMessageBox::Ok);
+    // Each kind of box: its buttons, the default one and the one Esc (or the
+    // close box) presses.
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::Ok;
+    QMessageBox::StandardButton escapeButton = QMessageBox::Ok;
+    switch (message.buttons) {
+        case MessageButtons::Ok: break;
+        case MessageButtons::YesNo:
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            defaultButton = QMessageBox::Yes;
+            escapeButton = QMessageBox::No;
+            break;
+        case MessageButtons::RetryCancel:
+            buttons = QMessageBox::Retry | QMessageBox::Cancel;
+            defaultButton = QMessageBox::Retry;
+            escapeButton = QMessageBox::Cancel;
+            break;
     }
+    QMessageBox box(icon, QString::fromStdString(message.title), QString::fromStdString(message.text), buttons, this);
+    box.setFont(font());
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(escapeButton);
     const QMessageBox::StandardButton pressed = messageBoxRunner_(box);
-    if (!yesNo) return MessageAnswer::Ok;  // OK however the box was closed
-    return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+    switch (message.buttons) {
+        case MessageButtons::Ok: return MessageAnswer::Ok;  // OK however the box was closed
+        case MessageButtons::YesNo: return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        case MessageButtons::RetryCancel:
+            return pressed == QMessageBox::Retry ? MessageAnswer::Retry : MessageAnswer::Cancel;
+    }
+    return MessageAnswer::Ok;
 }
 
 void QtFormView::OpenWebAddress(const std::string& address) {

@@ -722,12 +722,19 @@ MessageAnswer Win32FormView::ShowMessageBox(const Message& message) {
         case MessageIcon::Question: style |= MB_ICONQUESTION; break;
         case MessageIcon::Warning: style |= MB_ICONWARNING; break;
     }
-    const bool yesNo = message.buttons == MessageButtons::YesNo;
-    style |= yesNo ? MB_YESNO | MB_DEFBUTTON1 : MB_OK;
+    switch (message.buttons) {
+        case MessageButtons::Ok: style |= MB_OK; break;
+        case MessageButtons::YesNo: style |= MB_YESNO | MB_DEFBUTTON1; break;
+        case MessageButtons::RetryCancel: style |= MB_RETRYCANCEL | MB_DEFBUTTON1; break;
+    }
     const HWND owner = window_ != nullptr && ::IsWindowVisible(window_) ? window_ : nullptr;
     const int pressed = ::MessageBoxW(owner, Wide(message.text).c_str(), Wide(message.title).c_str(), style);
-    if (!yesNo) return MessageAnswer::Ok;  // OK however the box was closed
-    return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
+    switch (message.buttons) {
+        case MessageButtons::Ok: return MessageAnswer::Ok;  // OK however the box was closed
+        case MessageButtons::YesNo: return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
+        case MessageButtons::RetryCancel: return pressed == IDRETRY ? MessageAnswer::Retry : MessageAnswer::Cancel;
+    }
+    return MessageAnswer::Ok;
 }
 
 void Win32FormView::OpenWebAddress(const std::string& address) { platform::OpenWebAddress(address); }

@@ -1,0 +1,185 @@
+// zephrix and Didezuv's own files: a running Didezuv (its profile lock),
+// prefs.js taken care of, a user.js of the user's own kept, the previews
+// showing what leaves prefs.js, a profile recorded with its whole path.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/zephrix_cli.h"
+#include "optimizer/preference_writer.h"
+#include "test_support.h"
+
+namespace zephrix {
+namespace {
+
+using nlohmann::json;
+using test::AppdataTree;
+using test::ReadBytes;
+using test::WriteBytes;
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome RunTool(const std::vector<std::string>& arguments) {
+    std::istringstream in;
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = cli::Run(arguments, {in, out, err, false});
+    return {status, out.str(), err.str()};
+}
+
+json Json(const Outcome& outcome) { return json::parse(outcome.out, nullptr, false); }
+
+std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+const std::string kStoredAfterSlow =
+    "// Didezuv Preferences\n\n"
+    "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\n"
+    "user_pref(\"content.maxtextrun\", 8191);\n"
+    "user_pref(\"didezuv.zephrix.speedmode\", 2);\n";
+const std::string kMaxTextRun = "user_pref(\"content.maxtextrun\", 8191);";
+
+class CliProfileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(RunTool({"optimize", "--mode", "slow"}).status, 0);
+        slow_ = ReadBytes(userJs_);
+        WriteBytes(prefsJs_, kStoredAfterSlow);
+    }
+    AppdataTree tree_;
+    fs::path userJs_ = tree_.MakeProfile("Profiles/x.default");
+    fs::path folder_ = userJs_.parent_path();
+    fs::path prefsJs_ = folder_ / "prefs.js";
+    std::string slow_;
+};
+
+TEST_F(CliProfileTest, OptimizeTakesOurOldValuesOutOfPrefsJs) {
+    const Outcome result = RunTool({"optimize", "--mode", "fast", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    const json r = Json(result);
+    EXPECT_EQ(r["removedFromPrefs"], json::array({kMaxTextRun}));
+    EXPECT_EQ(r["running"], false);
+    EXPECT_EQ(r["backedUp"], false);
+    EXPECT_EQ(ReadBytes(prefsJs_), "// Didezuv Preferences\n\n"
+                                   "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\n"
+                                   "user_pref(\"didezuv.zephrix.speedmode\", 2);\n");
+}
+
+// The previews show the lines that would leave prefs.js, and write nothing.
+TEST_F(CliProfileTest, PreviewsShowWhatWouldLeavePrefsJs) {
+    Outcome result = RunTool({"optimize", "--mode", "fast", "--diff"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.out.find("--- " + prefsJs_.string()), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n-" + kMaxTextRun + "\n"), std::string::npos) << result.out;
+
+    result = RunTool({"optimize", "--mode", "fast", "--dry-run"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.find("content.maxtextrun"), std::string::npos) << "the bytes of user.js alone";
+    EXPECT_NE(result.err.find("  " + kMaxTextRun + "\n"), std::string::npos) << result.err;
+
+    result = RunTool({"optimize", "--mode", "fast", "--check", "--json"});
+    EXPECT_EQ(Json(result)["removedFromPrefs"], json::array({kMaxTextRun}));
+    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterSlow);
+    EXPECT_EQ(ReadBytes(userJs_), slow_);
+}
+
+// Didezuv runs with the profile: optimize and restore fail with one line and
+// change nothing; --force writes user.js, leaves prefs.js alone and says when
+// the choices apply; status tells.
+TEST_F(CliProfileTest, ARunningDidezuvStopsOptimizeAndRestoreUnlessForced) {
+    WriteBytes(folder_ / "user.def", "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\r\n");
+    test::HeldProfileLock running(folder_);
+    ASSERT_TRUE(running.Held());
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"optimize", "--mode", "fast"}, std::vector<std::string>{"restore"}}) {
+        Outcome result = RunTool(command);
+        EXPECT_EQ(result.status, cli::kFailed);
+        EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+        EXPECT_NE(result.err.find("Didezuv is running"), std::string::npos) << result.err;
+        std::vector<std::string> withJson = command;
+        withJson.push_back("--json");
+        result = RunTool(withJson);
+        EXPECT_EQ(Json(result)["error"]["what"], "running") << result.out;
+        EXPECT_EQ(Json(result)["running"], true);
+        EXPECT_EQ(ReadBytes(userJs_), slow_);
+        EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterSlow);
+    }
+
+    Outcome result = RunTool({"status", "--json"});
+    EXPECT_EQ(Json(result)["didezuvRunning"], true);
+    result = RunTool({"status"});
+    EXPECT_NE(result.out.find("Didezuv running:  yes"), std::string::npos) << result.out;
+
+    result = RunTool({"optimize", "--mode", "fast", "--force"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("the new choices apply at Didezuv's next start"), std::string::npos) << result.err;
+    EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterSlow);
+
+    // Backup only reads user.js: no lock needed.
+    result = RunTool({"backup", "--yes"});
+    EXPECT_EQ(result.status, 0) << result.err;
+
+    // Didezuv ended; what it left behind blocks nothing.
+    running.Release();
+    result = RunTool({"status", "--json"});
+    EXPECT_EQ(Json(result)["didezuvRunning"], false);
+    EXPECT_EQ(RunTool({"optimize", "--mode", "slow"}).status, 0);
+}
+
+// A prefs.js that cannot be read: user.js is written, the failure is one
+// line on standard error, the exit status 1, error.what names it.
+TEST_F(CliProfileTest, APrefsJsThatCannotBeReadFailsAfterWritingUserJs) {
+    fs::remove(prefsJs_);
+    fs::create_directories(prefsJs_ / "inside");
+    const Outcome result = RunTool({"optimize", "--mode", "fast", "--json"});
+    EXPECT_EQ(result.status, cli::kFailed);
+    EXPECT_EQ(LineCount(result.err), 1u) << result.err;
+    const json r = Json(result);
+    EXPECT_EQ(r["error"]["what"], "Could not take our old values out of Didezuv's prefs.js");
+    EXPECT_EQ(r["changed"], true);
+    EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+}
+
+TEST(CliOwnFileTest, TheUsersOwnUserJsIsKeptAsUserDefAndSaidSo) {
+    AppdataTree tree;
+    const fs::path userJs = tree.MakeProfile();
+    const std::string own = "user_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
+    WriteBytes(userJs, own);
+    Outcome result = RunTool({"optimize", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Json(result)["backedUp"], true);
+    EXPECT_NE(result.err.find("was kept as " + (userJs.parent_path() / "user.def").string()), std::string::npos)
+        << result.err;
+    EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), own);
+    result = RunTool({"optimize", "--mode", "slow", "--json"});
+    EXPECT_EQ(Json(result)["backedUp"], false);
+    EXPECT_TRUE(result.err.empty()) << result.err;
+}
+
+// profiles.ini records a profile made in a folder of the user's choice with
+// IsRelative=0: status, optimize and restore work on that folder.
+TEST(CliOwnFileTest, AProfileRecordedWithItsWholePathIsUsed) {
+    AppdataTree tree;
+    tree.MakeProfile();
+    const fs::path chosen = tree.Root() / "chosen";
+    fs::create_directories(chosen);
+    tree.WriteProfilesIni("[Profile0]\r\nName=mine\r\nIsRelative=0\r\nPath=" + chosen.generic_string() + "\r\n");
+    Outcome result = RunTool({"optimize", "--mode", "medium"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_TRUE(ReadBytes(chosen / "user.js").ends_with("user_pref(\"didezuv.zephrix.speedmode\", 1);"));
+    result = RunTool({"status", "--json"});
+    EXPECT_EQ(Json(result)["preferenceFile"], (chosen / "user.js").make_preferred().string());
+    EXPECT_EQ(Json(result)["preferenceFileFound"], true);
+}
+
+}  // namespace
+}  // namespace zephrix
