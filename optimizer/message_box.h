@@ -14,8 +14,9 @@ enum class MessageIcon { None, Information, Question, Warning };
 // Ok: one OK button, which is also the answer however the box is closed.
 // YesNo: Yes is the default button; closing the box in any other way
 // answers No. RetryCancel: Retry is the default button; closing the box in
-// any other way answers Cancel.
-enum class MessageButtons { Ok, YesNo, RetryCancel };
+// any other way answers Cancel. YesNoDefaultNo: as YesNo, but No is the
+// default button, for a question whose Yes cannot be undone.
+enum class MessageButtons { Ok, YesNo, RetryCancel, YesNoDefaultNo };
 
 enum class MessageAnswer { Ok, Yes, No, Retry, Cancel };
 

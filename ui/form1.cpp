@@ -123,7 +123,8 @@ void Form1::cmdOptimized_Click() {
         // The file may hold choices the window never showed: the user says
         // whether to write over them.
         const Failure unread = unreadChoices_;
-        const Message question{OverwriteUnreadQuestion(unread), MessageIcon::Warning, MessageButtons::YesNo,
+        // No is the default: a reflexive Enter must not write over the file.
+        const Message question{OverwriteUnreadQuestion(unread), MessageIcon::Warning, MessageButtons::YesNoDefaultNo,
                                version::kTitle};
         if (ShowMessage(question) != MessageAnswer::Yes) return;
     }

@@ -635,7 +635,7 @@ TEST(Form1UnreadChoices, TheWindowWarnsAndOptimizeAsks) {
         view.answers = {MessageAnswer::No};
         form.cmdOptimized_Click();
         ASSERT_EQ(view.messages.size(), 2u);
-        EXPECT_EQ(view.messages[1].buttons, MessageButtons::YesNo);
+        EXPECT_EQ(view.messages[1].buttons, MessageButtons::YesNoDefaultNo);
         EXPECT_NE(view.messages[1].text.find(userJs.string()), std::string::npos) << view.messages[1].text;
         EXPECT_TRUE(view.messages[1].text.ends_with("Do you want to write over it?")) << view.messages[1].text;
         EXPECT_TRUE(std::filesystem::is_directory(userJs)) << "No writes nothing";

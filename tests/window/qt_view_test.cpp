@@ -810,6 +810,12 @@ void QtViewTest::messageBoxStyles_data() {
                                   << int(M::No) << int(MessageAnswer::No);
     QTest::newRow("question, closed") << question << yesNo << int(M::Question) << int(M::Yes | M::No) << int(M::Yes)
                                       << int(M::NoButton) << int(MessageAnswer::No);
+    const int yesNoDefaultNo = int(MessageButtons::YesNoDefaultNo);
+    QTest::newRow("no by default, Yes") << int(MessageIcon::Warning) << yesNoDefaultNo << int(M::Warning)
+                                        << int(M::Yes | M::No) << int(M::No) << int(M::Yes) << int(MessageAnswer::Yes);
+    QTest::newRow("no by default, closed") << int(MessageIcon::Warning) << yesNoDefaultNo << int(M::Warning)
+                                           << int(M::Yes | M::No) << int(M::No) << int(M::NoButton)
+                                           << int(MessageAnswer::No);
 }
 
 void QtViewTest::messageBoxStyles() {

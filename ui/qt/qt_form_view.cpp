@@ -464,6 +464,11 @@ MessageAnswer QtFormView::ShowMessageBox(const Message& message) {
             defaultButton = QMessageBox::Yes;
             escapeButton = QMessageBox::No;
             break;
+        case MessageButtons::YesNoDefaultNo:
+            buttons = QMessageBox::Yes | QMessageBox::No;
+            defaultButton = QMessageBox::No;
+            escapeButton = QMessageBox::No;
+            break;
         case MessageButtons::RetryCancel:
             buttons = QMessageBox::Retry | QMessageBox::Cancel;
             defaultButton = QMessageBox::Retry;
@@ -477,7 +482,8 @@ MessageAnswer QtFormView::ShowMessageBox(const Message& message) {
     const QMessageBox::StandardButton pressed = messageBoxRunner_(box);
     switch (message.buttons) {
         case MessageButtons::Ok: return MessageAnswer::Ok;  // OK however the box was closed
-        case MessageButtons::YesNo: return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo: return pressed == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
         case MessageButtons::RetryCancel:
             return pressed == QMessageBox::Retry ? MessageAnswer::Retry : MessageAnswer::Cancel;
     }

@@ -725,13 +725,15 @@ MessageAnswer Win32FormView::ShowMessageBox(const Message& message) {
     switch (message.buttons) {
         case MessageButtons::Ok: style |= MB_OK; break;
         case MessageButtons::YesNo: style |= MB_YESNO | MB_DEFBUTTON1; break;
+        case MessageButtons::YesNoDefaultNo: style |= MB_YESNO | MB_DEFBUTTON2; break;
         case MessageButtons::RetryCancel: style |= MB_RETRYCANCEL | MB_DEFBUTTON1; break;
     }
     const HWND owner = window_ != nullptr && ::IsWindowVisible(window_) ? window_ : nullptr;
     const int pressed = ::MessageBoxW(owner, Wide(message.text).c_str(), Wide(message.title).c_str(), style);
     switch (message.buttons) {
         case MessageButtons::Ok: return MessageAnswer::Ok;  // OK however the box was closed
-        case MessageButtons::YesNo: return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
+        case MessageButtons::YesNo:
+        case MessageButtons::YesNoDefaultNo: return pressed == IDYES ? MessageAnswer::Yes : MessageAnswer::No;
         case MessageButtons::RetryCancel: return pressed == IDRETRY ? MessageAnswer::Retry : MessageAnswer::Cancel;
     }
     return MessageAnswer::Ok;
