@@ -11,6 +11,7 @@
 
 #include "cli/zephrix_cli.h"
 #include "optimizer/preference_writer.h"
+#include "cli_runner.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -22,19 +23,8 @@ using test::ReadBytes;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Outcome RunTool(const std::vector<std::string>& arguments) {
-    std::istringstream in;
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = cli::Run(arguments, {in, out, err, false});
-    return {status, out.str(), err.str()};
-}
+using test::Outcome;
+using test::RunTool;
 
 json Json(const Outcome& outcome) { return json::parse(outcome.out, nullptr, false); }
 
