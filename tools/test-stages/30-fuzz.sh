@@ -12,6 +12,10 @@ build=${ZEPHRIX_FUZZ_BUILD_DIR:-build/fuzz}
 seconds=${ZEPHRIX_FUZZ_SECONDS:-20}
 cmake --preset fuzz -B "$build"
 targets=$(sed -n 's/^set(ZEPHRIX_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/targets.cmake)
+if [ -z "$targets" ]; then
+  echo "no fuzz targets found in fuzz/targets.cmake (the list must stay on one line)"
+  exit 1
+fi
 cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' $targets)
 
 mkdir -p "$build/artifacts"

@@ -83,6 +83,9 @@ if [ -f "$windows_build/CPackConfig.cmake" ]; then
   echo "--- making the Windows Installer package"
   export WINEPREFIX=${WINEPREFIX:-$PWD/$windows_build/wineprefix} WINEARCH=win32
   rm -f "$windows_build"/didezuv-zephrix-*-win32.msi
+  # The Windows stage configured that build before this stage installed wixl
+  # and msibuild: configure it again, so that it finds them.
+  cmake "$windows_build" >/dev/null
   cmake --build "$windows_build" --target msi
   msi=$windows_build/didezuv-zephrix-${version}-win32.msi
   read -r major minor build revision < <(tr . ' ' <<<"$full_version")
