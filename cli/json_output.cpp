@@ -83,7 +83,10 @@ nlohmann::json PathJson(const std::string& path) {
 }
 
 nlohmann::json FailureJson(const Failure& failure) {
-    return {{"what", failure.what}, {"path", PathJson(failure.path)}, {"reason", failure.reason}};
+    return {{"what", std::string(KindWord(failure.kind))},
+            {"message", failure.Describe()},
+            {"path", PathJson(failure.path)},
+            {"reason", failure.reason}};
 }
 
 }  // namespace zephrix::cli

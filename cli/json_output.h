@@ -26,7 +26,7 @@ nlohmann::json ChoicesJson(const Choices& choices);
 // of the real name can be recovered from it.
 nlohmann::json PathJson(const std::string& path);
 
-// {"what": ..., "path": ..., "reason": ...}
+// {"what": the kind's stable word, "message": the one line, "path": ..., "reason": ...}
 nlohmann::json FailureJson(const Failure& failure);
 
 }  // namespace zephrix::cli

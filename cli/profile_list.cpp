@@ -96,10 +96,9 @@ std::vector<ProfileEntry> ParseProfiles(const std::string& content, const std::s
 
 std::vector<ProfileEntry> ListProfiles(Failure* failure) {
     std::string bytes;
-    std::string reason;
     const std::string iniPath = ProfilesIniPath();
-    if (!platform::ReadWholeFile(iniPath, bytes, &reason)) {
-        Report(failure, "Could not read the list of profiles", iniPath, std::move(reason));
+    if (!platform::ReadWholeFile(iniPath, bytes, failure)) {
+        Explain(failure, "Could not read the list of profiles", iniPath);
         return {};
     }
     std::vector<ProfileEntry> profiles = ParseProfiles(DecodeIniText(bytes), DidezuvFolderPath());

@@ -265,12 +265,12 @@ int UsageError(Session& s, const std::string& message) {
             ? "zephrix " + std::string(s.line.command->name) + " --help"
             : std::string("zephrix --help");
     s.t.err << "zephrix: " << message << " (see '" << help << "')\n";
-    s.result["error"] = FailureJson({"Wrong usage", "", message});
+    s.result["error"] = FailureJson({FailureKind::kUsage, "Wrong usage", "", message});
     return kUsageError;
 }
 
 int Failed(Session& s, const Failure& failure) {
-    if (failure.what == kDidezuvRunningWhat) {
+    if (failure.kind == FailureKind::kRunning) {
         s.t.err << "zephrix: Didezuv is running with the profile " << EscapeControlBytes(failure.path)
                 << "; close it and try again (--force writes user.js anyway)\n";
     } else {
@@ -307,23 +307,25 @@ Target ResolveTarget(const Session& s, const std::string& what) {
             target.folder.pop_back();
         }
         target.preferenceFile = target.folder + platform::kSeparator + "user.js";
-        std::string whose;
+        Failure whose;
         if (!platform::IsDirectory(target.folder)) {
-            Report(&target.missing, what, target.folder, "no such profile folder");
+            Report(&target.missing, FailureKind::kMissing, what, target.folder, "no such profile folder");
         } else if (!platform::FolderIsOfCurrentUser(target.folder, &whose)) {
-            Report(&target.missing, what, target.folder, whose);
+            target.missing = whose;
+            Explain(&target.missing, what, target.folder);
         }
         return target;
     }
     target.profile = GetDefaultProfilePath();
     if (target.profile.empty()) {
-        Report(&target.missing, what, DidezuvFolderPath(), NoProfileReason());
+        Report(&target.missing, FailureKind::kNoProfile, what, DidezuvFolderPath(), NoProfileReason());
         return target;
     }
     target.folder = ProfileFolderFor(target.profile);
     target.preferenceFile = PreferenceFilePathFor(target.profile);
-    if (std::string whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
-        Report(&target.missing, what, target.folder, whose);
+    if (Failure whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
+        target.missing = whose;
+        Explain(&target.missing, what, target.folder);
     }
     return target;
 }
@@ -336,8 +338,7 @@ void Describe(Session& s, const Target& target) {
 // "found", "missing", or "not a file" for a folder (or anything else) at the path.
 const char* EntryWord(const std::string& path) {
     if (platform::FileExists(path)) return "found";
-    std::string reason;
-    return platform::LookUpEntryState(path, &reason) == platform::EntryState::kMissing ? "missing" : "not a file";
+    return platform::LookUpEntryState(path, nullptr) == platform::EntryState::kMissing ? "missing" : "not a file";
 }
 
 // Whether the file holds a saved choice: either of the two markers.
@@ -391,7 +392,7 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
     StatusReport report;
     Target target = ResolveTarget(s, "Could not show the profile");
     report.profileOption = s.line.profileFolder.has_value();
-    report.hasProfile = target.missing.what.empty();
+    report.hasProfile = !target.missing;
     report.profileFolder = target.folder;
     if (report.profileOption) {
         if (!report.hasProfile) {
@@ -423,7 +424,7 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
     }
     // Choices that could not be read are not shown as if they were saved; a
     // folder in the file's place holds none, and the window starts without.
-    if (!readFailure.what.empty() && report.preferenceFileState != "not a file") *failure = readFailure;
+    if (readFailure && report.preferenceFileState != "not a file") *failure = readFailure;
     return report;
 }
 
@@ -477,7 +478,7 @@ int Status(Session& s) {
     const StatusReport report = GatherStatus(s, &failure);
     s.result["profile"] = report.profileFolder.empty() ? json(nullptr) : PathJson(report.profileFolder);
     s.result["preferenceFile"] = report.preferenceFile.empty() ? json(nullptr) : PathJson(report.preferenceFile);
-    if (!failure.what.empty()) return Failed(s, failure);
+    if (failure) return Failed(s, failure);
     StatusJson(&report, s.result);
     PrintStatus(report, s.t.out);
     return kSuccess;
@@ -501,16 +502,15 @@ int Profiles(Session& s) {
         s.t.out << "\n";
     }
     s.result["profiles"] = list;
-    if (!failure.what.empty()) return Failed(s, failure);
+    if (failure) return Failed(s, failure);
     if (profiles.empty()) s.t.out << "profiles.ini names no profile\n";
     return kSuccess;
 }
 
 // What a real write would meet first, told without writing.
 bool PredictWrite(const std::string& path, Failure* failure) {
-    std::string reason;
-    if (platform::CanReplaceFile(path, &reason)) return true;
-    Report(failure, "Could not write the preference file", path, reason);
+    if (platform::CanReplaceFile(path, failure)) return true;
+    Explain(failure, "Could not write the preference file", path);
     return false;
 }
 
@@ -536,7 +536,7 @@ int ReportProfileChange(Session& s, const ProfileChange& change, const std::stri
         s.t.err << "zephrix: Didezuv is running with the profile: user.js was written and prefs.js left alone; "
                    "the new choices apply at Didezuv's next start\n";
     }
-    if (!change.storedFailure.what.empty()) return Failed(s, change.storedFailure);
+    if (change.storedFailure) return Failed(s, change.storedFailure);
     return kSuccess;
 }
 
@@ -553,10 +553,10 @@ int Optimize(Session& s) {
     // written; when they cannot be read, nothing is written.
     const Target target = ResolveTarget(s, "Could not write the preference file");
     Describe(s, target);
-    if (!target.missing.what.empty()) return Failed(s, target.missing);
+    if (target.missing) return Failed(s, target.missing);
     Failure readFailure;
     Choices choices = LoadSavedChoices(target.preferenceFile, &readFailure);
-    if (!readFailure.what.empty()) return Failed(s, readFailure);
+    if (readFailure) return Failed(s, readFailure);
     ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);
 
@@ -586,7 +586,7 @@ int Optimize(Session& s) {
         }
         if (s.line.diff) {
             if (!DiffFits(current, bytes)) {
-                return Failed(s, {"Could not show the changes", target.preferenceFile,
+                return Failed(s, {FailureKind::kTooLarge, "Could not show the changes", target.preferenceFile,
                                   "a diff is shown for files of at most " + std::to_string(kDiffLineLimit) +
                                       " lines and " + std::to_string(kDiffByteLimit / (1024 * 1024)) +
                                       " MiB; this one is bigger"});
@@ -609,7 +609,7 @@ int Optimize(Session& s) {
                   << (wouldChange ? " would be rewritten\n" : " already holds these choices\n");
             if (wouldChange) return kFailed;
         }
-        if (!storedFailure.what.empty()) return Failed(s, storedFailure);
+        if (storedFailure) return Failed(s, storedFailure);
         return kSuccess;
     }
     Failure failure;
@@ -638,12 +638,12 @@ int Explain(Session& s) {
     Describe(s, target);
     // A default profile that is not there explains the first choices; a
     // folder named with --profile must exist.
-    if (s.line.profileFolder && !target.missing.what.empty()) return Failed(s, target.missing);
+    if (s.line.profileFolder && target.missing) return Failed(s, target.missing);
     bool saved = false;
-    if (target.missing.what.empty() && HoldsSavedChoices(target.preferenceFile)) {
+    if (!target.missing && HoldsSavedChoices(target.preferenceFile)) {
         Failure readFailure;
         choices = LoadSavedChoices(target.preferenceFile, &readFailure);
-        if (!readFailure.what.empty()) return Failed(s, readFailure);
+        if (readFailure) return Failed(s, readFailure);
         s.result["savedChoices"] = ChoicesJson(choices);
         saved = true;
     }
@@ -669,7 +669,7 @@ int Backup(Session& s) {
     s.result["backupFile"] = nullptr;
     const Target target = ResolveTarget(s, "Could not back up the preference file");
     Describe(s, target);
-    if (!target.missing.what.empty()) return Failed(s, target.missing);
+    if (target.missing) return Failed(s, target.missing);
     const std::string& preferenceFile = target.preferenceFile;
     const std::string backupFile = BackupFilePath(preferenceFile);
     s.result["backupFile"] = PathJson(backupFile);
@@ -705,7 +705,7 @@ int Backup(Session& s) {
             return kSuccess;
         case BackupResult::Declined:
             if (askedWithoutTerminal) {
-                return Failed(s, {"The backup file already exists and was kept", backupFile,
+                return Failed(s, {FailureKind::kDeclined, "The backup file already exists and was kept", backupFile,
                                   "run 'zephrix backup --yes' to overwrite it"});
             }
             t.out << "The backup file " << EscapeControlBytes(backupFile) << " was kept.\n";
@@ -724,7 +724,7 @@ int Restore(Session& s) {
     s.result["removedFromPrefs"] = json::array();
     const Target target = ResolveTarget(s, "Could not restore the preference file");
     Describe(s, target);
-    if (!target.missing.what.empty()) return Failed(s, target.missing);
+    if (target.missing) return Failed(s, target.missing);
     const std::string backupFile = BackupFilePath(target.preferenceFile);
     s.result["backupFile"] = PathJson(backupFile);
     if (platform::FileExists(target.preferenceFile) && BackupFileFound(target.preferenceFile) &&
@@ -791,9 +791,12 @@ int RunCommand(Session& s) {
     {
         // Run by the superuser on another user's folder, everything from the
         // first look inside it on is done as that user.
-        std::string reason;
+        Failure failure;
         const std::string folder = line.profileFolder ? *line.profileFolder : DidezuvFolderPath();
-        if (!platform::ActAsOwnerOf(folder, &reason)) return Failed(s, {"Could not act as the user", folder, reason});
+        if (!platform::ActAsOwnerOf(folder, &failure)) {
+            Explain(&failure, "Could not act as the user", folder);
+            return Failed(s, failure);
+        }
     }
     if (command == "status") return Status(s);
     if (command == "profiles") return Profiles(s);

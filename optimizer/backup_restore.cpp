@@ -24,10 +24,9 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
         const MessageAnswer answer = ask ? ask(question) : MessageAnswer::No;
         if (answer != MessageAnswer::Yes) return BackupResult::Declined;
     }
-    std::string reason;
     // The backup holds what user.js holds: it gets user.js's permissions.
-    if (!platform::ReplaceFileWithCopy(path, backup, &reason, platform::AccessFrom::kSource)) {
-        Report(failure, "Could not back up the preference file", path + " -> " + backup, std::move(reason));
+    if (!platform::ReplaceFileWithCopy(path, backup, failure, platform::AccessFrom::kSource)) {
+        Explain(failure, "Could not back up the preference file", path + " -> " + backup);
         return BackupResult::Failed;
     }
     return BackupResult::Copied;
@@ -37,7 +36,7 @@ bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Fai
                            IfRunning ifRunning) {
     const std::string backup = BackupFilePath(path);
     if (!platform::FileExists(path)) {
-        Report(failure, "Could not restore the preference file", path, "the preference file does not exist");
+        Report(failure, FailureKind::kMissing, "Could not restore the preference file", path, "the preference file does not exist");
         return false;
     }
     ProfileChangeRequest request;
@@ -46,7 +45,7 @@ bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Fai
     // prefs.js; a backup too big to read whole is still copied, and then
     // nothing is taken for given by it.
     if (!platform::ReadWholeFile(backup, request.newBytes, nullptr)) request.newBytes.clear();
-    request.write = [&path, &backup](std::string* reason) { return platform::ReplaceFileWithCopy(backup, path, reason); };
+    request.write = [&path, &backup](Failure* failure) { return platform::ReplaceFileWithCopy(backup, path, failure); };
     request.failureWhat = "Could not restore the preference file";
     request.failurePath = backup + " -> " + path;
     request.ifRunning = ifRunning;

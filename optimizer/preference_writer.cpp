@@ -39,15 +39,15 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
                                 Failure* failure, ProfileChange* change, IfRunning ifRunning) {
     if (!IsSpeedMode(mode)) {
-        Report(failure, "Unknown speed mode " + std::to_string(mode), {},
+        Report(failure, FailureKind::kUsage, "Unknown speed mode " + std::to_string(mode), {},
                "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
         return WriteResult::kFailed;
     }
     ProfileChangeRequest request;
     request.path = path;
     request.newBytes = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
-    request.write = [&request](std::string* reason) {
-        return platform::ReplaceFileWithBytes(request.path, request.newBytes, reason);
+    request.write = [&request](Failure* failure) {
+        return platform::ReplaceFileWithBytes(request.path, request.newBytes, failure);
     };
     request.failureWhat = "Could not write the preference file";
     request.keepUsersOwnFile = true;
@@ -76,7 +76,7 @@ bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change) 
         // Never a preference file in the Didezuv folder itself. The user is
         // shown the folder that was searched, not a path with an empty
         // profile in it.
-        Report(failure, "Could not write the preference file", DidezuvFolderPath(), MissingProfileReason());
+        Report(failure, FailureKind::kNoProfile, "Could not write the preference file", DidezuvFolderPath(), MissingProfileReason());
         return false;
     }
     // A copy: a handler that runs nested inside the write may build a new block.

@@ -14,11 +14,10 @@ namespace {
 // read; a missing one reads as empty.
 bool ReadStoredPreferences(const std::string& storedPath, std::string& bytes, bool& present, Failure* failure) {
     bytes.clear();
-    std::string reason;
-    present = platform::LookUpEntryState(storedPath, &reason) != platform::EntryState::kMissing;
+    present = platform::LookUpEntryState(storedPath, nullptr) != platform::EntryState::kMissing;
     if (!present) return true;
-    if (platform::ReadWholeFile(storedPath, bytes, &reason)) return true;
-    Report(failure, kStoredPreferencesWhat, storedPath, std::move(reason));
+    if (platform::ReadWholeFile(storedPath, bytes, failure)) return true;
+    Explain(failure, kStoredPreferencesWhat, storedPath);
     return false;
 }
 
@@ -32,9 +31,9 @@ void CleanUpStoredPreferences(const std::string& path, const std::string& oldByt
     StoredPreferencesCleanup cleanup = CleanStoredPreferences(stored, oldBytes, newBytes);
     // Only a line that leaves makes prefs.js be written; otherwise it is only read.
     if (!cleanup.Changed()) return;
-    std::string reason;
-    if (!platform::ReplaceFileWithBytes(storedPath, cleanup.bytes, &reason)) {
-        Report(&change.storedFailure, kStoredPreferencesWhat, storedPath, std::move(reason));
+    if (!platform::ReplaceFileWithBytes(storedPath, cleanup.bytes, &change.storedFailure,
+                                        platform::KeepAccess::kExactly)) {
+        Explain(&change.storedFailure, kStoredPreferencesWhat, storedPath);
         return;
     }
     change.removedFromStored = std::move(cleanup.removedLines);
@@ -64,7 +63,7 @@ WriteResult ChangeProfile(const ProfileChangeRequest& request, ProfileChange& ch
     if (platform::LockProfile(FolderOfFile(request.path), lock) == platform::ProfileLockResult::kHeld) {
         change.running = true;
         if (request.ifRunning == IfRunning::kStop) {
-            Report(failure, kDidezuvRunningWhat, FolderOfFile(request.path),
+            Report(failure, FailureKind::kRunning, kDidezuvRunningWhat, FolderOfFile(request.path),
                    "Didezuv is running with this profile; close it first");
             return WriteResult::kFailed;
         }
@@ -82,15 +81,13 @@ WriteResult ChangeProfile(const ProfileChangeRequest& request, ProfileChange& ch
         oldRead || platform::LookUpEntryState(request.path, nullptr) != platform::EntryState::kMissing;
     if (request.keepUsersOwnFile && (oldRead ? IsUsersOwnPreferenceFile(oldBytes) : oldPresent)) {
         const std::string backup = BackupFilePath(request.path);
-        std::string reason;
-        if (platform::LookUpEntryState(backup, &reason) == platform::EntryState::kMissing) {
+        if (platform::LookUpEntryState(backup, nullptr) == platform::EntryState::kMissing) {
             // Its own lines would be gone: the user.def it can be restored from
             // gets them first, with user.js's permissions.
-            if (platform::ReplaceFileWithCopy(request.path, backup, &reason, platform::AccessFrom::kSource)) {
+            if (platform::ReplaceFileWithCopy(request.path, backup, failure, platform::AccessFrom::kSource)) {
                 change.backedUp = true;
             } else if (oldRead) {
-                Report(failure, "Could not keep your own user.js as user.def", request.path + " -> " + backup,
-                       std::move(reason));
+                Explain(failure, "Could not keep your own user.js as user.def", request.path + " -> " + backup);
                 return WriteResult::kFailed;
             }
         }
@@ -98,10 +95,8 @@ WriteResult ChangeProfile(const ProfileChangeRequest& request, ProfileChange& ch
 
     if (!change.running) CleanUpStoredPreferences(request.path, oldBytes, request.newBytes, change);
 
-    std::string reason;
-    if (!request.write(&reason)) {
-        Report(failure, request.failureWhat, request.failurePath.empty() ? request.path : request.failurePath,
-               std::move(reason));
+    if (!request.write(failure)) {
+        Explain(failure, request.failureWhat, request.failurePath.empty() ? request.path : request.failurePath);
         return WriteResult::kFailed;
     }
     return WriteResult::kWritten;

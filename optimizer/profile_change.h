@@ -55,7 +55,7 @@ struct ProfileChange {
 };
 
 // How user.js gets its new bytes: true, or false with the system's words.
-using PreferenceFileWrite = std::function<bool(std::string* reason)>;
+using PreferenceFileWrite = std::function<bool(Failure* failure)>;
 
 struct ProfileChangeRequest {
     std::string path;            // user.js

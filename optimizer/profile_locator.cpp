@@ -40,12 +40,12 @@ std::string GetPreferenceFilePath() { return PreferenceFilePathFor(GetDefaultPro
 std::string MissingProfileReason() {
     // "Does not exist" only when the system says so; a path it cannot even
     // look up (too long, a folder it may not search) gets the system's reason.
-    std::string why;
+    Failure why;
     switch (platform::LookUpEntryState(DidezuvFolderPath(), &why)) {
         case platform::EntryState::kMissing:
             return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " does not exist";
         case platform::EntryState::kUnreachable:
-            return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " could not be looked up: " + why;
+            return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " could not be looked up: " + why.reason;
         case platform::EntryState::kPresent: break;
     }
     if (!DidezuvFolderExists()) return "no Didezuv profile was found: " + DidezuvFolderPath() + " is no folder";
@@ -54,13 +54,13 @@ std::string MissingProfileReason() {
         case platform::EntryState::kMissing:
             return "no Didezuv profile was found: " + ProfilesIniPath() + " does not exist";
         case platform::EntryState::kUnreachable:
-            return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + why;
+            return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + why.reason;
         case platform::EntryState::kPresent: break;
     }
     std::string content;
-    std::string reason;
-    if (!platform::ReadWholeFile(ProfilesIniPath(), content, &reason)) {
-        return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + reason;
+    Failure failure;
+    if (!platform::ReadWholeFile(ProfilesIniPath(), content, &failure)) {
+        return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + failure.reason;
     }
     return "no Didezuv profile was found: " + ProfilesIniPath() + " names no Path in section [Profile0]";
 }

@@ -19,8 +19,7 @@ Choices LoadSavedChoices(const std::string& path, Failure* failure) {
     const SavedMarkers saved = ReadSavedMarkers(path, &readFailure);
     // A missing file is no failure here, it simply holds no saved choices; a
     // file that is there (or may be) but cannot be read is one.
-    if (failure != nullptr && !readFailure.reason.empty() &&
-        platform::LookUpEntryState(path, nullptr) != platform::EntryState::kMissing) {
+    if (failure != nullptr && readFailure && readFailure.kind != FailureKind::kMissing) {
         *failure = readFailure;
     }
     choices.speedMode = UsableSpeedMode(saved.speedMode);

@@ -11,9 +11,8 @@ namespace zephrix {
 namespace {
 
 bool ReadPreferenceFile(const std::string& path, std::string& content, Failure* failure) {
-    std::string reason;
-    if (!platform::ReadWholeFile(path, content, &reason)) {
-        Report(failure, "Could not read the preference file", path, std::move(reason));
+    if (!platform::ReadWholeFile(path, content, failure)) {
+        Explain(failure, "Could not read the preference file", path);
         return false;
     }
     return true;
@@ -46,7 +45,7 @@ std::int16_t ReadSpeedMode(std::string path, Failure* failure) {
     if (position != std::string::npos) {
         const std::string digit = FindMarkerValue(content, kSpeedModeKey, 1);
         if (digit.empty() || digit[0] < '0' || digit[0] > '9') {
-            Report(failure, "The speed-mode marker holds no digit", path, {});
+            Report(failure, FailureKind::kSystem, "The speed-mode marker holds no digit", path, {});
             return 0;
         }
         ProcessPendingMessages();

@@ -4,8 +4,29 @@
 
 namespace zephrix {
 
+std::string_view KindWord(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::kNone: return "";
+        case FailureKind::kRunning: return "running";
+        case FailureKind::kMissing: return "missing";
+        case FailureKind::kNotAFile: return "not-a-file";
+        case FailureKind::kNoAccess: return "no-access";
+        case FailureKind::kTooLarge: return "too-large";
+        case FailureKind::kLinkRefused: return "link-refused";
+        case FailureKind::kOtherUser: return "other-user";
+        case FailureKind::kBadProfilesIni: return "bad-profiles-ini";
+        case FailureKind::kNoProfile: return "no-profile";
+        case FailureKind::kNoBackup: return "no-backup";
+        case FailureKind::kDeclined: return "declined";
+        case FailureKind::kUsage: return "usage";
+        case FailureKind::kOutOfMemory: return "out-of-memory";
+        case FailureKind::kSystem: return "system";
+    }
+    return "system";
+}
+
 std::string Failure::Describe() const {
-    std::string line = what;
+    std::string line = action;
     for (const std::string* piece : {&path, &reason}) {
         if (piece->empty()) continue;
         if (!line.empty()) line += ": ";
@@ -31,11 +52,26 @@ std::string EscapeControlBytes(std::string_view text) {
     return escaped;
 }
 
-void Report(Failure* failure, std::string what, std::string path, std::string reason) {
+void Report(Failure* failure, FailureKind kind, std::string action, std::string path, std::string reason) {
     if (failure == nullptr) return;
-    failure->what = std::move(what);
+    failure->kind = kind;
+    failure->action = std::move(action);
     failure->path = std::move(path);
     failure->reason = std::move(reason);
+}
+
+bool FailWith(Failure* failure, FailureKind kind, std::string reason) {
+    if (failure == nullptr) return false;
+    failure->kind = kind;
+    failure->reason = std::move(reason);
+    return false;
+}
+
+void Explain(Failure* failure, std::string action, const std::string& path) {
+    if (failure == nullptr) return;
+    if (failure->kind == FailureKind::kNone) failure->kind = FailureKind::kSystem;
+    failure->action = std::move(action);
+    if (failure->path.empty()) failure->path = path;
 }
 
 }  // namespace zephrix

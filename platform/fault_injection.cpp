@@ -21,11 +21,11 @@ void AllowUnnamedTemporaryFiles(bool allowed) { unnamedAllowed = allowed; }
 
 bool UnnamedTemporaryFilesAllowed() { return unnamedAllowed; }
 
-bool ShouldFail(std::string_view operation, std::string* reason) {
+bool ShouldFail(std::string_view operation, Failure* failure) {
     ++counted;
     if (callHook != nullptr) callHook(operation);
     if (failAt <= 0 || counted != failAt) return false;
-    if (reason != nullptr) *reason = "injected fault in " + std::string(operation);
+    FailWith(failure, FailureKind::kSystem, "injected fault in " + std::string(operation));
     return true;
 }
 

@@ -10,6 +10,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/failure.h"
 
 namespace zephrix::platform {
 
@@ -63,32 +66,33 @@ inline bool FileExists(const std::string& path) { return !LookUpEntry(path, kRea
 
 // Whether an entry is there: kMissing when there is no such entry (or a piece
 // of its path is no folder), kUnreachable when the system could not tell
-// (a path too long, no permission to search a folder); *reason gets the
-// system's words for both.
+// (a path too long, no permission to search a folder); *failure gets the
+// kind and the system's words for both.
 enum class EntryState { kPresent, kMissing, kUnreachable };
-EntryState LookUpEntryState(const std::string& path, std::string* reason);
+EntryState LookUpEntryState(const std::string& path, Failure* failure);
 
 // True when `path` names an existing folder.
 bool IsDirectory(const std::string& path);
 
 // What ReplaceFileWithBytes would meet first at `target`, told without
-// writing anything: false, with the system's words in *reason, when the
+// writing anything: false, with the kind and the system's words in *failure, when the
 // target is a folder or (POSIX) its folder takes no new file from this
 // process. On Windows only the first is known without trying.
-bool CanReplaceFile(const std::string& target, std::string* reason);
+bool CanReplaceFile(const std::string& target, Failure* failure);
 
 // Sets the file's attributes (kNormal clears read-only, hidden, system and
 // archive). Where the system has no such attribute it is ignored; read-only
 // maps to the file's write permission on POSIX systems.
-bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason);
+bool SetAttributes(const std::string& path, unsigned attributes, Failure* failure);
 
 // The biggest file ReadWholeFile reads. The files it reads (profiles.ini,
 // user.js) are small; a bigger one could only exhaust the memory.
 inline constexpr unsigned long long kReadWholeFileLimit = 256ull * 1024 * 1024;
 
-// Reads a whole file. Fails on a missing file, a folder and a file bigger
-// than kReadWholeFileLimit ("File too large").
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason);
+// Reads a whole file. Fails on a missing file (kMissing), a folder or
+// anything else that is no plain file (kNotAFile) and a file bigger than
+// kReadWholeFileLimit (kTooLarge, "File too large").
+bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure);
 
 // Replaces `target` with a file holding exactly `bytes`, atomically: the bytes
 // go to a new temporary file in the same folder, are flushed to the disk, and
@@ -97,14 +101,23 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
 // keeps its bytes, no temporary file is left and the result is false.
 //
 // Who may use the new file: a replaced file keeps its owner and group and
-// the permissions (POSIX) or access control list (Windows) it had, except
-// that its owner may always read and write it; a new file gets what a new
-// file gets (under the umask). The temporary file's name is never longer than
+// the permissions (POSIX) or access control list (Windows) it had; with
+// KeepAccess::kOwnerMayWrite its owner may always read and write it (and
+// on Windows its read-only, hidden and system attributes are cleared), with
+// kExactly nothing changes (Windows: the attributes are set again). A new
+// file gets what a new file gets (under the umask). The temporary file's name is never longer than
 // the target's own name. Temporary files that writes killed on the way left
 // in that folder, untouched for an hour, are removed first. On POSIX systems
 // SIGINT, SIGTERM and SIGHUP during the write remove the temporary file before
 // they end the process (unless the program handles or ignores them itself).
-bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason);
+enum class KeepAccess { kOwnerMayWrite, kExactly };
+bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, Failure* failure,
+                          KeepAccess keep = KeepAccess::kOwnerMayWrite);
+
+// The same, with the bytes of `parts` one after the other (so that a file
+// made of pieces of another needs no copy of it in memory).
+bool ReplaceFileWithParts(const std::string& target, const std::vector<std::string_view>& parts, Failure* failure,
+                          KeepAccess keep = KeepAccess::kOwnerMayWrite);
 
 // Whose owner, group and permissions (Windows: access control list) a copy gets: those of the target it
 // replaces (those of the source when there is no target yet), or always
@@ -114,18 +127,12 @@ enum class AccessFrom { kTarget, kSource };
 // The same, with the bytes of the file `source`, which must exist and be
 // readable; they are read and written in pieces, so its size costs no memory.
 // The source is never changed.
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
+bool ReplaceFileWithCopy(const std::string& source, const std::string& target, Failure* failure,
                          AccessFrom accessFrom = AccessFrom::kTarget);
 
 // Where the system's copy cannot keep the holes of a sparse file (Windows),
 // ReplaceFileWithCopy refuses a source bigger than this ("File too large").
 inline constexpr unsigned long long kCopyLimitWithoutHoles = 1024ull * 1024 * 1024;
-
-// Creates (or truncates) a file and writes `bytes` to it, not atomically.
-bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason);
-
-// Deletes a file.
-bool RemoveFile(const std::string& path, std::string* reason);
 
 // Didezuv's own lock on a profile folder, which it holds while it runs with
 // that profile: on POSIX systems a record (fcntl) write lock on the file
@@ -170,14 +177,14 @@ bool ProfileInUse(const std::string& folder);
 // in that folder is opened: from then on the program can do there only what
 // the user could do, and every new file is theirs. Does nothing for another
 // user than the superuser, for a folder of the superuser's own and for one
-// that is not there. False with *reason when the change failed (then nothing
+// that is not there. False with *failure when the change failed (then nothing
 // more may be done). Windows: nothing.
-bool ActAsOwnerOf(const std::string& folder, std::string* reason);
+bool ActAsOwnerOf(const std::string& folder, Failure* failure);
 
 // True unless the program was started by the superuser and the folder (a
 // profile folder) belongs to another user than the one it runs as now: a
-// folder of yet another user than the one it acts for. *reason says whose.
-bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason);
+// folder of yet another user than the one it acts for (kOtherUser). *failure says whose.
+bool FolderIsOfCurrentUser(const std::string& folder, Failure* failure);
 
 // The folder of the running executable (no trailing separator, except for a
 // root such as "/" or "C:\") and its file name.
@@ -219,7 +226,7 @@ void SetCallHook(void (*hook)(std::string_view operation));
 void AllowUnnamedTemporaryFiles(bool allowed);
 bool UnnamedTemporaryFilesAllowed();
 // Called by the implementations before every file-system call. Returns true
-// (and sets *reason) when this call is the one to fail.
-bool ShouldFail(std::string_view operation, std::string* reason);
+// (and fills *failure, kSystem) when this call is the one to fail.
+bool ShouldFail(std::string_view operation, Failure* failure);
 
 }  // namespace zephrix::platform::testing

@@ -103,10 +103,21 @@ private:
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 
-bool Fail(std::string* reason, int error) {
-    if (reason != nullptr) *reason = ErrnoText(error);
-    return false;
+FailureKind KindOfErrno(int error) {
+    switch (error) {
+        case ENOENT:
+        case ENOTDIR: return FailureKind::kMissing;
+        case EISDIR: return FailureKind::kNotAFile;
+        case EACCES:
+        case EPERM:
+        case EROFS: return FailureKind::kNoAccess;
+        case EFBIG: return FailureKind::kTooLarge;
+        case ENOMEM: return FailureKind::kOutOfMemory;
+        default: return FailureKind::kSystem;
+    }
 }
+
+bool Fail(Failure* failure, int error) { return FailWith(failure, KindOfErrno(error), ErrnoText(error)); }
 
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -133,16 +144,20 @@ std::string BaseName(const std::string& path) {
 
 // Opens an existing regular file for reading. Anything else (a folder, a FIFO,
 // a device) is refused before a read could block or run forever.
-FileDescriptor OpenRegularFileForReading(const std::string& path, std::string* reason) {
-    if (ShouldFail("open", reason)) return FileDescriptor();
+FileDescriptor OpenRegularFileForReading(const std::string& path, Failure* failure) {
+    if (ShouldFail("open", failure)) return FileDescriptor();
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (!file.IsOpen()) {
-        Fail(reason, errno);
+        Fail(failure, errno);
         return file;
     }
     struct stat info {};
-    if (::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        if (reason != nullptr) *reason = S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "Not a regular file";
+    if (::fstat(file.Get(), &info) != 0) {
+        Fail(failure, errno);
+        return FileDescriptor();
+    }
+    if (!S_ISREG(info.st_mode)) {
+        FailWith(failure, FailureKind::kNotAFile, S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "Not a regular file");
         return FileDescriptor();
     }
     ::fcntl(file.Get(), F_SETFL, ::fcntl(file.Get(), F_GETFL) & ~O_NONBLOCK);
@@ -150,13 +165,13 @@ FileDescriptor OpenRegularFileForReading(const std::string& path, std::string* r
 }
 
 // Writes all of `bytes`, retrying short writes and interruptions.
-bool WriteAll(int fd, std::string_view bytes, std::string* reason) {
+bool WriteAll(int fd, std::string_view bytes, Failure* failure) {
     while (!bytes.empty()) {
-        if (ShouldFail("write", reason)) return false;
+        if (ShouldFail("write", failure)) return false;
         const ssize_t written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0) {
             if (errno == EINTR) continue;
-            return Fail(reason, errno);
+            return Fail(failure, errno);
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
@@ -285,6 +300,7 @@ struct Access {
     uid_t owner = 0;
     gid_t group = 0;
     AccessControlList acl;
+    bool exactly = false;  // keep the permission bits as they are (else the owner may always write)
 };
 
 #ifndef O_PATH
@@ -309,13 +325,13 @@ Access AccessOf(int fd, const struct stat& info) {
 bool AccessControlListsUnsupported(int error) { return error == ENOTSUP || error == EOPNOTSUPP || error == ENOSYS; }
 
 // Gives the new file the owner, group and permission bits of `access`; the
-// owner may always read and write it. A group that cannot be kept (only the
+// owner may always read and write it, unless `access.exactly`. A group that cannot be kept (only the
 // superuser may give a file away) gets no permissions at all, so the file is
 // never opened to another group than before.
-bool SetAccess(int fd, const Access& access, std::string* reason) {
+bool SetAccess(int fd, const Access& access, Failure* failure) {
     mode_t mode = static_cast<mode_t>(0666) & ~CurrentUmask();
     if (access.known) {
-        mode = (access.mode & 0777) | S_IRUSR | S_IWUSR;
+        mode = access.exactly ? (access.mode & 07777) : ((access.mode & 0777) | S_IRUSR | S_IWUSR);
         struct stat mine {};
         if (::fstat(fd, &mine) == 0 && (mine.st_uid != access.owner || mine.st_gid != access.group)) {
             if (::fchown(fd, access.owner, access.group) != 0 && ::fchown(fd, static_cast<uid_t>(-1), access.group) != 0) {
@@ -327,24 +343,24 @@ bool SetAccess(int fd, const Access& access, std::string* reason) {
         // default list. The permission bits set after it keep the owner's
         // read and write and may narrow the group class (the list's mask).
         if (access.acl) {
-            if (ShouldFail("acl_set_fd", reason)) return false;
+            if (ShouldFail("acl_set_fd", failure)) return false;
             if (::acl_set_fd(fd, access.acl.get()) != 0 && !AccessControlListsUnsupported(errno)) {
-                return Fail(reason, errno);
+                return Fail(failure, errno);
             }
         }
     }
-    if (ShouldFail("fchmod", reason)) return false;
-    if (::fchmod(fd, mode) != 0) return Fail(reason, errno);
+    if (ShouldFail("fchmod", failure)) return false;
+    if (::fchmod(fd, mode) != 0) return Fail(failure, errno);
     return true;
 }
 
 // Writes the content of the new file into an open, empty file.
-using Fill = std::function<bool(int fd, std::string* reason)>;
+using Fill = std::function<bool(int fd, Failure* failure)>;
 
-bool FlushAndSetAccess(int fd, const Access& access, std::string* reason) {
-    if (!SetAccess(fd, access, reason)) return false;
-    if (ShouldFail("fsync", reason)) return false;
-    if (::fsync(fd) != 0) return Fail(reason, errno);
+bool FlushAndSetAccess(int fd, const Access& access, Failure* failure) {
+    if (!SetAccess(fd, access, failure)) return false;
+    if (ShouldFail("fsync", failure)) return false;
+    if (::fsync(fd) != 0) return Fail(failure, errno);
     return true;
 }
 
@@ -363,10 +379,10 @@ std::string UidText(uid_t uid) { return "uid " + std::to_string(uid); }
 // but only when the link and that file have the same owner: a link to
 // someone else's file, to no file at all or to anything but a plain file is
 // refused, and nothing is changed.
-bool OpenDestination(const std::string& target, Destination& destination, std::string* reason) {
-    if (ShouldFail("open", reason)) return false;
+bool OpenDestination(const std::string& target, Destination& destination, Failure* failure) {
+    if (ShouldFail("open", failure)) return false;
     FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.IsOpen()) return Fail(reason, errno);
+    if (!folder.IsOpen()) return Fail(failure, errno);
     const std::string name = BaseName(target);
     struct stat link {};
     if (::fstatat(folder.Get(), name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode)) {
@@ -376,19 +392,16 @@ bool OpenDestination(const std::string& target, Destination& destination, std::s
     const FileDescriptor file(::openat(folder.Get(), name.c_str(), O_PATH | O_CLOEXEC));
     struct stat info {};
     if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
-        if (reason != nullptr) *reason = "it is a link to a file that does not exist or cannot be reached (" + ErrnoText(errno) + ")";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused,
+                        "it is a link to a file that does not exist or cannot be reached (" + ErrnoText(errno) + ")");
     }
     if (!S_ISREG(info.st_mode)) {
-        if (reason != nullptr) *reason = "it is a link to something that is no plain file";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused, "it is a link to something that is no plain file");
     }
     if (info.st_uid != link.st_uid) {
-        if (reason != nullptr) {
-            *reason = "it is a link (owned by " + UidText(link.st_uid) + ") to a file of another owner (" +
-                      UidText(info.st_uid) + "); it is written only through a link of the file's own owner";
-        }
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused,
+                        "it is a link (owned by " + UidText(link.st_uid) + ") to a file of another owner (" +
+                            UidText(info.st_uid) + "); it is written only through a link of the file's own owner");
     }
     // Where that very file lies, as the system knows it.
     char procPath[64];
@@ -396,18 +409,17 @@ bool OpenDestination(const std::string& target, Destination& destination, std::s
     char real[PATH_MAX + 1];
     const ssize_t length = ::readlink(procPath, real, PATH_MAX);
     if (length <= 0) {
-        if (reason != nullptr) *reason = "it is a link whose final target could not be found";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused, "it is a link whose final target could not be found");
     }
     const std::string finalPath(real, static_cast<std::size_t>(length));
     FileDescriptor finalFolder(::open(FolderOf(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!finalFolder.IsOpen()) return Fail(reason, errno);
+    if (!finalFolder.IsOpen()) return Fail(failure, errno);
     const std::string finalName = BaseName(finalPath);
     struct stat check {};
     if (::fstatat(finalFolder.Get(), finalName.c_str(), &check, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(check.st_mode) ||
         check.st_dev != info.st_dev || check.st_ino != info.st_ino) {
-        if (reason != nullptr) *reason = "it is a link whose final target changed while it was looked at";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused,
+                        "it is a link whose final target changed while it was looked at");
     }
     destination = {std::move(finalFolder), finalName};
     return true;
@@ -415,10 +427,10 @@ bool OpenDestination(const std::string& target, Destination& destination, std::s
 
 // Renames the finished temporary file over the target (signals held, the
 // temporary name armed). Removes the temporary file when that fails.
-bool RenameOverTarget(const Destination& to, const std::string& temporary, std::string* reason) {
+bool RenameOverTarget(const Destination& to, const std::string& temporary, Failure* failure) {
     const int folder = to.folder.Get();
-    bool ok = !ShouldFail("rename", reason);
-    if (ok && ::renameat(folder, temporary.c_str(), folder, to.name.c_str()) != 0) ok = Fail(reason, errno);
+    bool ok = !ShouldFail("rename", failure);
+    if (ok && ::renameat(folder, temporary.c_str(), folder, to.name.c_str()) != 0) ok = Fail(failure, errno);
     if (!ok) ::unlinkat(folder, temporary.c_str(), 0);
     DisarmPendingTemporary();
     // So that the rename is on the disk.
@@ -431,13 +443,13 @@ enum class UnnamedResult { kDone, kFailed, kUnavailable };
 // The write through an unnamed file. kUnavailable: the file system (or the
 // system) offers none, or it could not be given a name; nothing is left.
 UnnamedResult ReplaceThroughUnnamedFile(const Destination& to, const Access& access, const Fill& fill,
-                                        std::string* reason) {
+                                        Failure* failure) {
 #ifdef O_TMPFILE
     if (!testing::UnnamedTemporaryFilesAllowed()) return UnnamedResult::kUnavailable;
     const int folder = to.folder.Get();
     FileDescriptor file(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
     if (!file.IsOpen()) return UnnamedResult::kUnavailable;
-    if (!fill(file.Get(), reason) || !FlushAndSetAccess(file.Get(), access, reason)) return UnnamedResult::kFailed;
+    if (!fill(file.Get(), failure) || !FlushAndSetAccess(file.Get(), access, failure)) return UnnamedResult::kFailed;
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file.Get());
     EndingSignalsHeld held;
@@ -445,37 +457,37 @@ UnnamedResult ReplaceThroughUnnamedFile(const Destination& to, const Access& acc
     int error = EEXIST;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temporary = RandomTemporaryName(to.name);
-        if (ShouldFail("link", reason)) return UnnamedResult::kFailed;
+        if (ShouldFail("link", failure)) return UnnamedResult::kFailed;
         error = ::linkat(AT_FDCWD, procPath, folder, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
     }
     if (error != 0) {
         file.Close();
         // Without /proc the unnamed file cannot be linked: the named way works.
         if (error == ENOENT && ::access(procPath, F_OK) != 0) return UnnamedResult::kUnavailable;
-        Fail(reason, error);
+        Fail(failure, error);
         return UnnamedResult::kFailed;
     }
     ArmPendingTemporary(folder, temporary);
-    bool ok = !ShouldFail("close", reason);
-    if (!file.Close() && ok) ok = Fail(reason, errno);
+    bool ok = !ShouldFail("close", failure);
+    if (!file.Close() && ok) ok = Fail(failure, errno);
     if (!ok) {
         ::unlinkat(folder, temporary.c_str(), 0);
         DisarmPendingTemporary();
         return UnnamedResult::kFailed;
     }
-    return RenameOverTarget(to, temporary, reason) ? UnnamedResult::kDone : UnnamedResult::kFailed;
+    return RenameOverTarget(to, temporary, failure) ? UnnamedResult::kDone : UnnamedResult::kFailed;
 #else
-    (void)to, (void)access, (void)fill, (void)reason;
+    (void)to, (void)access, (void)fill, (void)failure;
     return UnnamedResult::kUnavailable;
 #endif
 }
 
 // A new file under a random temporary name, created for this process only
 // (mode 0600 until it is finished). Its name is armed for the signal handler.
-FileDescriptor CreateNamedTemporary(const Destination& to, std::string& temporary, std::string* reason) {
+FileDescriptor CreateNamedTemporary(const Destination& to, std::string& temporary, Failure* failure) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = RandomTemporaryName(to.name);
-        if (ShouldFail("open", reason)) return FileDescriptor();
+        if (ShouldFail("open", failure)) return FileDescriptor();
         EndingSignalsHeld held;
         FileDescriptor file(::openat(to.folder.Get(), temporary.c_str(),
                                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
@@ -484,11 +496,11 @@ FileDescriptor CreateNamedTemporary(const Destination& to, std::string& temporar
             return file;
         }
         if (errno != EEXIST) {
-            Fail(reason, errno);
+            Fail(failure, errno);
             return FileDescriptor();
         }
     }
-    Fail(reason, EEXIST);
+    Fail(failure, EEXIST);
     return FileDescriptor();
 }
 
@@ -501,29 +513,30 @@ void RemoveNamedTemporary(const Destination& to, const std::string& temporary) {
 // Replaces `target` by a new file whose content `fill` writes. It gets the
 // access of the file it replaces when `keepTargetAccess` and there is one,
 // else `fallback`. See ReplaceFileWithBytes.
-bool ReplaceFile(const std::string& target, const Access& fallback, bool keepTargetAccess, const Fill& fill,
-                 std::string* reason) {
+bool ReplaceFile(const std::string& target, const Access& fallback, bool keepTargetAccess, KeepAccess keep,
+                 const Fill& fill, Failure* failure) {
     InstallEndingSignalHandlers();
     Destination to;
-    if (!OpenDestination(target, to, reason)) return false;
+    if (!OpenDestination(target, to, failure)) return false;
     Access access = keepTargetAccess ? AccessOfExisting(to.folder.Get(), to.name) : Access{};
     if (!access.known) access = fallback;
+    access.exactly = access.known && keep == KeepAccess::kExactly;
     RemoveStaleTemporaries(to.folder.Get(), to.name);
-    const UnnamedResult unnamed = ReplaceThroughUnnamedFile(to, access, fill, reason);
+    const UnnamedResult unnamed = ReplaceThroughUnnamedFile(to, access, fill, failure);
     if (unnamed != UnnamedResult::kUnavailable) return unnamed == UnnamedResult::kDone;
 
     std::string temporary;
-    FileDescriptor file = CreateNamedTemporary(to, temporary, reason);
+    FileDescriptor file = CreateNamedTemporary(to, temporary, failure);
     if (!file.IsOpen()) return false;
-    bool ok = fill(file.Get(), reason) && FlushAndSetAccess(file.Get(), access, reason);
-    if (ok && ShouldFail("close", reason)) ok = false;
-    if (!file.Close() && ok) ok = Fail(reason, errno);
+    bool ok = fill(file.Get(), failure) && FlushAndSetAccess(file.Get(), access, failure);
+    if (ok && ShouldFail("close", failure)) ok = false;
+    if (!file.Close() && ok) ok = Fail(failure, errno);
     if (!ok) {
         RemoveNamedTemporary(to, temporary);
         return false;
     }
     EndingSignalsHeld held;
-    return RenameOverTarget(to, temporary, reason);
+    return RenameOverTarget(to, temporary, failure);
 }
 
 }  // namespace
@@ -558,11 +571,11 @@ std::string LookUpEntry(const std::string& path, unsigned mask) {
     return BaseName(name);
 }
 
-EntryState LookUpEntryState(const std::string& path, std::string* reason) {
+EntryState LookUpEntryState(const std::string& path, Failure* failure) {
     struct stat info {};
     if (!path.empty() && ::stat(path.c_str(), &info) == 0) return EntryState::kPresent;
     const int error = path.empty() ? ENOENT : errno;
-    Fail(reason, error);
+    Fail(failure, error);
     return error == ENOENT || error == ENOTDIR ? EntryState::kMissing : EntryState::kUnreachable;
 }
 
@@ -571,18 +584,18 @@ bool IsDirectory(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool CanReplaceFile(const std::string& target, std::string* reason) {
-    if (IsDirectory(target)) return Fail(reason, EISDIR);
+bool CanReplaceFile(const std::string& target, Failure* failure) {
+    if (IsDirectory(target)) return Fail(failure, EISDIR);
     const std::string::size_type slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return Fail(reason, errno);
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) return Fail(failure, errno);
     return true;
 }
 
-bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason) {
-    if (ShouldFail("stat", reason)) return false;
+bool SetAttributes(const std::string& path, unsigned attributes, Failure* failure) {
+    if (ShouldFail("stat", failure)) return false;
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return Fail(reason, errno);
+    if (::stat(path.c_str(), &info) != 0) return Fail(failure, errno);
     mode_t mode = info.st_mode & 07777;
     if ((attributes & kReadOnly) != 0) {
         mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
@@ -593,19 +606,19 @@ bool SetAttributes(const std::string& path, unsigned attributes, std::string* re
         mode |= (S_IWUSR | S_IWGRP | S_IWOTH) & ~mask;
         mode |= S_IWUSR;
     }
-    if (ShouldFail("chmod", reason)) return false;
-    if (::chmod(path.c_str(), mode) != 0) return Fail(reason, errno);
+    if (ShouldFail("chmod", failure)) return false;
+    if (::chmod(path.c_str(), mode) != 0) return Fail(failure, errno);
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure) {
     bytes.clear();
-    const FileDescriptor file = OpenRegularFileForReading(path, reason);
+    const FileDescriptor file = OpenRegularFileForReading(path, failure);
     if (!file.IsOpen()) return false;
     struct stat info {};
     const unsigned long long size =
         ::fstat(file.Get(), &info) == 0 ? static_cast<unsigned long long>(info.st_size) : 0;
-    const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
+    const ReadPiece read = [&file](char* buffer, std::size_t capacity, Failure* why) -> long long {
         for (;;) {
             const ssize_t got = ::read(file.Get(), buffer, capacity);
             if (got >= 0) return got;
@@ -614,24 +627,34 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* rea
             return -1;
         }
     };
-    return ReadInPieces(size, "read", read, bytes, reason);
+    return ReadInPieces(size, "read", read, bytes, failure);
 }
 
-bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, std::string* reason) {
-    return ReplaceFile(target, Access{}, true,
-                       [bytes](int fd, std::string* why) { return WriteAll(fd, bytes, why); }, reason);
+bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, Failure* failure, KeepAccess keep) {
+    return ReplaceFileWithParts(target, {bytes}, failure, keep);
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& target, std::string* reason,
+bool ReplaceFileWithParts(const std::string& target, const std::vector<std::string_view>& parts, Failure* failure,
+                          KeepAccess keep) {
+    const Fill fill = [&parts](int fd, Failure* why) {
+        for (const std::string_view part : parts) {
+            if (!WriteAll(fd, part, why)) return false;
+        }
+        return true;
+    };
+    return ReplaceFile(target, Access{}, true, keep, fill, failure);
+}
+
+bool ReplaceFileWithCopy(const std::string& source, const std::string& target, Failure* failure,
                          AccessFrom accessFrom) {
-    const FileDescriptor sourceFile = OpenRegularFileForReading(source, reason);
+    const FileDescriptor sourceFile = OpenRegularFileForReading(source, failure);
     if (!sourceFile.IsOpen()) return false;
     const int in = sourceFile.Get();
     struct stat sourceInfo {};
-    if (::fstat(in, &sourceInfo) != 0) return Fail(reason, errno);
+    if (::fstat(in, &sourceInfo) != 0) return Fail(failure, errno);
     const Access sourceAccess = AccessOf(in, sourceInfo);
     const off_t size = sourceInfo.st_size;
-    const Fill copy = [in, size](int out, std::string* why) {
+    const Fill copy = [in, size](int out, Failure* why) {
         // Only the ranges that hold data are copied; the holes of a sparse
         // file stay holes (the length is set at the end), so a copy never
         // takes more of the disk than its source. Where the system cannot
@@ -665,22 +688,8 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& target, s
         if (::ftruncate(out, size) != 0) return Fail(why, errno);
         return true;
     };
-    return ReplaceFile(target, sourceAccess, accessFrom == AccessFrom::kTarget, copy, reason);
-}
-
-bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {
-    if (ShouldFail("open", reason)) return false;
-    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!file.IsOpen()) return Fail(reason, errno);
-    const bool written = WriteAll(file.Get(), bytes, reason);
-    if (!file.Close() && written) return Fail(reason, errno);
-    return written;
-}
-
-bool RemoveFile(const std::string& path, std::string* reason) {
-    if (ShouldFail("unlink", reason)) return false;
-    if (::unlink(path.c_str()) != 0) return Fail(reason, errno);
-    return true;
+    return ReplaceFile(target, sourceAccess, accessFrom == AccessFrom::kTarget, KeepAccess::kOwnerMayWrite, copy,
+                       failure);
 }
 
 namespace {
@@ -729,7 +738,7 @@ bool FolderOwner(const std::string& folder, uid_t& uid, gid_t& gid) {
 
 }  // namespace
 
-bool ActAsOwnerOf(const std::string& folder, std::string* reason) {
+bool ActAsOwnerOf(const std::string& folder, Failure* failure) {
     if (::geteuid() != 0) return true;
     uid_t uid = 0;
     gid_t gid = 0;
@@ -752,18 +761,17 @@ bool ActAsOwnerOf(const std::string& folder, std::string* reason) {
     // Groups first: once the uid is the user's, they could not be changed.
     if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
         ::setresuid(uid, uid, uid) != 0) {
-        if (reason != nullptr) *reason = "could not act as " + who + ", the owner of " + folder + ": " + ErrnoText(errno);
-        return false;
+        return FailWith(failure, FailureKind::kSystem,
+                        "could not act as " + who + ", the owner of " + folder + ": " + ErrnoText(errno));
     }
     // For good: the superuser's rights must not come back.
     if (::setuid(0) == 0 || ::seteuid(0) == 0) {
-        if (reason != nullptr) *reason = "could not give up the superuser's rights to act as " + who;
-        return false;
+        return FailWith(failure, FailureKind::kSystem, "could not give up the superuser's rights to act as " + who);
     }
     return true;
 }
 
-bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason) {
+bool FolderIsOfCurrentUser(const std::string& folder, Failure* failure) {
     if (!startedAsSuperuser) return true;
     struct stat link {};
     struct stat info {};
@@ -771,11 +779,9 @@ bool FolderIsOfCurrentUser(const std::string& folder, std::string* reason) {
     const uid_t me = ::geteuid();
     const uid_t other = link.st_uid != me ? link.st_uid : info.st_uid;
     if (other == me) return true;
-    if (reason != nullptr) {
-        *reason = "the profile folder belongs to " + UserName(other) + ", not to " + UserName(me) +
-                  " for whom the program runs; run it as that user";
-    }
-    return false;
+    return FailWith(failure, FailureKind::kOtherUser,
+                    "the profile folder belongs to " + UserName(other) + ", not to " + UserName(me) +
+                        " for whom the program runs; run it as that user");
 }
 
 namespace {

@@ -105,12 +105,26 @@ std::string ErrorText(DWORD error) {
     return text;
 }
 
-bool Fail(std::string* reason, DWORD error) {
-    if (reason != nullptr) *reason = ErrorText(error);
-    return false;
+FailureKind KindOfError(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_DRIVE:
+        case ERROR_BAD_NETPATH: return FailureKind::kMissing;
+        case ERROR_DIRECTORY: return FailureKind::kNotAFile;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+        case ERROR_PRIVILEGE_NOT_HELD: return FailureKind::kNoAccess;
+        case ERROR_FILE_TOO_LARGE: return FailureKind::kTooLarge;
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY: return FailureKind::kOutOfMemory;
+        default: return FailureKind::kSystem;
+    }
 }
 
-bool FailWithLastError(std::string* reason) { return Fail(reason, ::GetLastError()); }
+bool Fail(Failure* failure, DWORD error) { return FailWith(failure, KindOfError(error), ErrorText(error)); }
+
+bool FailWithLastError(Failure* failure) { return Fail(failure, ::GetLastError()); }
 
 std::size_t LastSeparator(const std::string& path) { return path.find_last_of("\\/"); }
 
@@ -129,12 +143,12 @@ std::string BaseName(const std::string& path) {
 }
 
 // Writes all of `bytes` to an open file.
-bool WriteAll(HANDLE file, std::string_view bytes, std::string* reason) {
+bool WriteAll(HANDLE file, std::string_view bytes, Failure* failure) {
     while (!bytes.empty()) {
-        if (ShouldFail("WriteFile", reason)) return false;
+        if (ShouldFail("WriteFile", failure)) return false;
         const DWORD chunk = bytes.size() > 0x100000 ? 0x100000 : static_cast<DWORD>(bytes.size());
         DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return FailWithLastError(reason);
+        if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) return FailWithLastError(failure);
         bytes.remove_prefix(written);
     }
     return true;
@@ -231,24 +245,24 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& target
 }
 
 // A new file in the folder of `target`, under a name no other file has.
-FileHandle CreateTemporaryBeside(const std::string& target, std::wstring& temporary, std::string* reason) {
+FileHandle CreateTemporaryBeside(const std::string& target, std::wstring& temporary, Failure* failure) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned>(::GetCurrentProcessId())};
     std::string folder = FolderOf(target);
     if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
     const std::string targetName = BaseName(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = Wide(folder + TemporaryName(targetName, random()));
-        if (ShouldFail("CreateFileW", reason)) return FileHandle();
+        if (ShouldFail("CreateFileW", failure)) return FileHandle();
         FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
         if (file.IsOpen()) return file;
         const DWORD error = ::GetLastError();
         if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-            Fail(reason, error);
+            Fail(failure, error);
             return FileHandle();
         }
     }
-    Fail(reason, ERROR_FILE_EXISTS);
+    Fail(failure, ERROR_FILE_EXISTS);
     return FileHandle();
 }
 
@@ -257,12 +271,12 @@ FileHandle CreateTemporaryBeside(const std::string& target, std::wstring& tempor
 // replaced private file stays private, a backup is as private as the file it
 // copies. Without it the new file would get the folder's inherited list. A
 // file without a list (a file system that keeps none) gives nothing to keep.
-bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, std::string* reason) {
+bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, Failure* failure) {
     DWORD size = 0;
     const SECURITY_INFORMATION wanted = DACL_SECURITY_INFORMATION;
     if (::GetFileSecurityW(from.c_str(), wanted, nullptr, 0, &size) || size == 0) return true;
     std::vector<unsigned char> descriptor(size);
-    if (!::GetFileSecurityW(from.c_str(), wanted, descriptor.data(), size, &size)) return FailWithLastError(reason);
+    if (!::GetFileSecurityW(from.c_str(), wanted, descriptor.data(), size, &size)) return FailWithLastError(failure);
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     PACL list = nullptr;
@@ -275,8 +289,8 @@ bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, st
     const SECURITY_INFORMATION apply = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
                                                                         ? PROTECTED_DACL_SECURITY_INFORMATION
                                                                         : UNPROTECTED_DACL_SECURITY_INFORMATION);
-    if (ShouldFail("SetFileSecurityW", reason)) return false;
-    if (!::SetFileSecurityW(temporary.c_str(), apply, descriptor.data())) return FailWithLastError(reason);
+    if (ShouldFail("SetFileSecurityW", failure)) return false;
+    if (!::SetFileSecurityW(temporary.c_str(), apply, descriptor.data())) return FailWithLastError(failure);
     return true;
 }
 
@@ -284,11 +298,12 @@ bool CarryAccessList(const std::wstring& from, const std::wstring& temporary, st
 // closes it, gives it the access control list of `accessFrom` (when not
 // empty), then moves it over the target. Removes it on any failure.
 bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::string& target,
-                     const std::wstring& accessFrom, std::string* reason) {
-    bool ok = !ShouldFail("FlushFileBuffers", reason);
-    if (ok && !::FlushFileBuffers(file.Get())) ok = FailWithLastError(reason);
-    if (ok && ShouldFail("CloseHandle", reason)) ok = false;
-    if (!file.Close() && ok) ok = FailWithLastError(reason);
+                     const std::wstring& accessFrom, Failure* failure,
+                     KeepAccess keep = KeepAccess::kOwnerMayWrite) {
+    bool ok = !ShouldFail("FlushFileBuffers", failure);
+    if (ok && !::FlushFileBuffers(file.Get())) ok = FailWithLastError(failure);
+    if (ok && ShouldFail("CloseHandle", failure)) ok = false;
+    if (!file.Close() && ok) ok = FailWithLastError(failure);
 
     const std::wstring wideTarget = Wide(target);
     DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
@@ -300,10 +315,10 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
         const DWORD blocking = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
         if (oldAttributes != INVALID_FILE_ATTRIBUTES && (oldAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
             (oldAttributes & blocking) != 0) {
-            if (ShouldFail("SetFileAttributesW", reason)) {
+            if (ShouldFail("SetFileAttributesW", failure)) {
                 ok = false;
             } else if (!::SetFileAttributesW(wideTarget.c_str(), oldAttributes & ~blocking)) {
-                ok = FailWithLastError(reason);
+                ok = FailWithLastError(failure);
             }
         } else {
             oldAttributes = INVALID_FILE_ATTRIBUTES;
@@ -311,11 +326,11 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
     }
     // After the attributes: where the read-only attribute lives in the list
     // (Wine keeps it in the file's mode), the new file must not inherit it.
-    if (ok && !accessFrom.empty()) ok = CarryAccessList(accessFrom, temporary, reason);
-    if (ok && ShouldFail("MoveFileExW", reason)) ok = false;
+    if (ok && !accessFrom.empty()) ok = CarryAccessList(accessFrom, temporary, failure);
+    if (ok && ShouldFail("MoveFileExW", failure)) ok = false;
     if (ok && !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        ok = FailWithLastError(reason);
+        ok = FailWithLastError(failure);
     }
     if (!ok) {
         // A temporary file that took a read-only file's access list may be
@@ -325,6 +340,11 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
         // The old file keeps its attributes as well as its bytes.
         if (oldAttributes != INVALID_FILE_ATTRIBUTES) ::SetFileAttributesW(wideTarget.c_str(), oldAttributes);
         return false;
+    }
+    // A file kept exactly as it was gets its read-only, hidden and system
+    // attributes back.
+    if (keep == KeepAccess::kExactly && oldAttributes != INVALID_FILE_ATTRIBUTES) {
+        ::SetFileAttributesW(wideTarget.c_str(), oldAttributes);
     }
     return true;
 }
@@ -343,7 +363,7 @@ std::wstring AccessSource(const std::string& target, const std::wstring& otherwi
 // final target, which is then replaced the same way while the link stays,
 // but only when the link and that file have the same owner: a link to
 // someone else's file, to no file or to a folder is refused.
-bool ResolveWriteTarget(const std::string& target, std::string& resolved, std::string* reason) {
+bool ResolveWriteTarget(const std::string& target, std::string& resolved, Failure* failure) {
     resolved = target;
     const std::wstring wideTarget = Wide(target);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -359,22 +379,19 @@ bool ResolveWriteTarget(const std::string& target, std::string& resolved, std::s
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!file.IsOpen()) {
         const DWORD error = ::GetLastError();
-        if (reason != nullptr) *reason = "it is a link to a file that does not exist or cannot be reached (" + ErrorText(error) + ")";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused,
+                        "it is a link to a file that does not exist or cannot be reached (" + ErrorText(error) + ")");
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
         ::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        if (reason != nullptr) *reason = "it is a link to something that is no plain file";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused, "it is a link to something that is no plain file");
     }
     std::vector<unsigned char> linkOwner;
     std::vector<unsigned char> fileOwner;
     if (!link.IsOpen() || !OwnerOf(link.Get(), linkOwner) || !OwnerOf(file.Get(), fileOwner) || linkOwner != fileOwner) {
-        if (reason != nullptr) {
-            *reason = "it is a link to a file of another owner; it is written only through a link of the file's own owner";
-        }
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused,
+                        "it is a link to a file of another owner; it is written only through a link of the file's own owner");
     }
     std::vector<wchar_t> path(MAX_PATH + 1);
     DWORD length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
@@ -383,8 +400,7 @@ bool ResolveWriteTarget(const std::string& target, std::string& resolved, std::s
         length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
     }
     if (length == 0 || length >= path.size()) {
-        if (reason != nullptr) *reason = "it is a link whose final target could not be found";
-        return false;
+        return FailWith(failure, FailureKind::kLinkRefused, "it is a link whose final target could not be found");
     }
     resolved = Utf8(std::wstring_view(path.data(), length));
     return true;
@@ -392,16 +408,22 @@ bool ResolveWriteTarget(const std::string& target, std::string& resolved, std::s
 
 // Opens an existing file on a disk for reading; devices and pipes ("CON",
 // "\\.\pipe\...") are refused before any read.
-FileHandle OpenDiskFileForReading(const std::string& path, std::string* reason) {
-    if (ShouldFail("CreateFileW", reason)) return FileHandle();
+FileHandle OpenDiskFileForReading(const std::string& path, Failure* failure) {
+    if (ShouldFail("CreateFileW", failure)) return FileHandle();
     FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
-        FailWithLastError(reason);
+        const DWORD error = ::GetLastError();
+        // A folder opened as a file is refused with "Access denied".
+        if (IsDirectory(path)) {
+            FailWith(failure, FailureKind::kNotAFile, ErrorText(error));
+        } else {
+            Fail(failure, error);
+        }
         return file;
     }
     if (::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        if (reason != nullptr) *reason = "Not a regular file";
+        FailWith(failure, FailureKind::kNotAFile, "Not a regular file");
         return FileHandle();
     }
     return file;
@@ -436,12 +458,12 @@ std::string LookUpEntry(const std::string& path, unsigned mask) {
     return BaseName(name);
 }
 
-EntryState LookUpEntryState(const std::string& path, std::string* reason) {
+EntryState LookUpEntryState(const std::string& path, Failure* failure) {
     if (!path.empty() && ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
         return EntryState::kPresent;
     }
     const DWORD error = path.empty() ? ERROR_FILE_NOT_FOUND : ::GetLastError();
-    Fail(reason, error);
+    Fail(failure, error);
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? EntryState::kMissing
                                                                           : EntryState::kUnreachable;
 }
@@ -452,81 +474,86 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool CanReplaceFile(const std::string& target, std::string* reason) {
+bool CanReplaceFile(const std::string& target, Failure* failure) {
     if (!IsDirectory(target)) return true;
-    if (reason != nullptr) *reason = ErrorText(ERROR_ACCESS_DENIED);
-    return false;
+    return FailWith(failure, FailureKind::kNotAFile, ErrorText(ERROR_ACCESS_DENIED));
 }
 
-bool SetAttributes(const std::string& path, unsigned attributes, std::string* reason) {
+bool SetAttributes(const std::string& path, unsigned attributes, Failure* failure) {
     DWORD native = 0;
     if ((attributes & kReadOnly) != 0) native |= FILE_ATTRIBUTE_READONLY;
     if ((attributes & kHidden) != 0) native |= FILE_ATTRIBUTE_HIDDEN;
     if ((attributes & kSystem) != 0) native |= FILE_ATTRIBUTE_SYSTEM;
     if ((attributes & kArchive) != 0) native |= FILE_ATTRIBUTE_ARCHIVE;
     if (native == 0) native = FILE_ATTRIBUTE_NORMAL;
-    if (ShouldFail("SetFileAttributesW", reason)) return false;
-    if (!::SetFileAttributesW(Wide(path).c_str(), native)) return FailWithLastError(reason);
+    if (ShouldFail("SetFileAttributesW", failure)) return false;
+    if (!::SetFileAttributesW(Wide(path).c_str(), native)) return FailWithLastError(failure);
     return true;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes, std::string* reason) {
+bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure) {
     bytes.clear();
-    const FileHandle file = OpenDiskFileForReading(path, reason);
+    const FileHandle file = OpenDiskFileForReading(path, failure);
     if (!file.IsOpen()) return false;
     LARGE_INTEGER size{};
     const unsigned long long knownSize =
         ::GetFileSizeEx(file.Get(), &size) ? static_cast<unsigned long long>(size.QuadPart) : 0;
-    const ReadPiece read = [&file](char* buffer, std::size_t capacity, std::string* why) -> long long {
+    const ReadPiece read = [&file](char* buffer, std::size_t capacity, Failure* why) -> long long {
         DWORD got = 0;
         if (::ReadFile(file.Get(), buffer, static_cast<DWORD>(capacity), &got, nullptr)) return got;
         FailWithLastError(why);
         return -1;
     };
-    return ReadInPieces(knownSize, "ReadFile", read, bytes, reason);
+    return ReadInPieces(knownSize, "ReadFile", read, bytes, failure);
 }
 
-bool ReplaceFileWithBytes(const std::string& linkOrTarget, std::string_view bytes, std::string* reason) {
+bool ReplaceFileWithBytes(const std::string& linkOrTarget, std::string_view bytes, Failure* failure, KeepAccess keep) {
+    return ReplaceFileWithParts(linkOrTarget, {bytes}, failure, keep);
+}
+
+bool ReplaceFileWithParts(const std::string& linkOrTarget, const std::vector<std::string_view>& parts,
+                          Failure* failure, KeepAccess keep) {
     std::string target;
-    if (!ResolveWriteTarget(linkOrTarget, target, reason)) return false;
+    if (!ResolveWriteTarget(linkOrTarget, target, failure)) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
-    FileHandle file = CreateTemporaryBeside(target, temporary, reason);
+    FileHandle file = CreateTemporaryBeside(target, temporary, failure);
     if (!file.IsOpen()) return false;
-    if (!WriteAll(file.Get(), bytes, reason)) {
-        file.Close();
-        ::DeleteFileW(temporary.c_str());
-        return false;
+    for (const std::string_view part : parts) {
+        if (!WriteAll(file.Get(), part, failure)) {
+            file.Close();
+            ::DeleteFileW(temporary.c_str());
+            return false;
+        }
     }
-    return CommitTemporary(std::move(file), temporary, target, AccessSource(target, {}), reason);
+    return CommitTemporary(std::move(file), temporary, target, AccessSource(target, {}), failure, keep);
 }
 
-bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTarget, std::string* reason,
+bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTarget, Failure* failure,
                          AccessFrom accessFrom) {
     // The source is read and written in pieces, so its size costs no memory.
-    FileHandle in = OpenDiskFileForReading(source, reason);
+    FileHandle in = OpenDiskFileForReading(source, failure);
     if (!in.IsOpen()) return false;
     // Holes are not kept here: a copy writes every byte of a sparse file, so
     // a source over kCopyLimitWithoutHoles is refused rather than fill a disk.
     if (LARGE_INTEGER size{}; ::GetFileSizeEx(in.Get(), &size) &&
                               static_cast<unsigned long long>(size.QuadPart) > kCopyLimitWithoutHoles) {
-        if (reason != nullptr) *reason = "File too large";
-        return false;
+        return FailWith(failure, FailureKind::kTooLarge, "File too large");
     }
     std::string target;
-    if (!ResolveWriteTarget(linkOrTarget, target, reason)) return false;
+    if (!ResolveWriteTarget(linkOrTarget, target, failure)) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
     std::wstring temporary;
-    FileHandle out = CreateTemporaryBeside(target, temporary, reason);
+    FileHandle out = CreateTemporaryBeside(target, temporary, failure);
     if (!out.IsOpen()) return false;
     std::vector<char> buffer(1 << 16);
     for (;;) {
         DWORD got = 0;
-        bool failed = ShouldFail("ReadFile", reason);
+        bool failed = ShouldFail("ReadFile", failure);
         if (!failed && !::ReadFile(in.Get(), buffer.data(), static_cast<DWORD>(buffer.size()), &got, nullptr)) {
-            failed = !FailWithLastError(reason);
+            failed = !FailWithLastError(failure);
         }
-        if (!failed && got > 0) failed = !WriteAll(out.Get(), std::string_view(buffer.data(), got), reason);
+        if (!failed && got > 0) failed = !WriteAll(out.Get(), std::string_view(buffer.data(), got), failure);
         if (failed) {
             in.Close();
             out.Close();
@@ -538,30 +565,14 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTar
     in.Close();
     const std::wstring wideSource = Wide(source);
     const std::wstring accessSource = accessFrom == AccessFrom::kSource ? wideSource : AccessSource(target, wideSource);
-    return CommitTemporary(std::move(out), temporary, target, accessSource, reason);
-}
-
-bool WriteNewFile(const std::string& path, std::string_view bytes, std::string* reason) {
-    if (ShouldFail("CreateFileW", reason)) return false;
-    FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file.IsOpen()) return FailWithLastError(reason);
-    const bool written = WriteAll(file.Get(), bytes, reason);
-    if (!file.Close() && written) return FailWithLastError(reason);
-    return written;
-}
-
-bool RemoveFile(const std::string& path, std::string* reason) {
-    if (ShouldFail("DeleteFileW", reason)) return false;
-    if (!::DeleteFileW(Wide(path).c_str())) return FailWithLastError(reason);
-    return true;
+    return CommitTemporary(std::move(out), temporary, target, accessSource, failure);
 }
 
 // An administrator's run works with the administrator's own access token;
 // the files it replaces keep their access control lists.
-bool ActAsOwnerOf(const std::string&, std::string*) { return true; }
+bool ActAsOwnerOf(const std::string&, Failure*) { return true; }
 
-bool FolderIsOfCurrentUser(const std::string&, std::string*) { return true; }
+bool FolderIsOfCurrentUser(const std::string&, Failure*) { return true; }
 
 namespace {
 

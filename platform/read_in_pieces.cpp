@@ -5,33 +5,33 @@
 namespace zephrix::platform {
 namespace {
 
-bool TooLarge(std::string& bytes, std::string* reason) {
+bool TooLarge(std::string& bytes, Failure* failure) {
     bytes.clear();
-    if (reason != nullptr) *reason = "File too large";
+    FailWith(failure, FailureKind::kTooLarge, "File too large");
     return false;
 }
 
 }  // namespace
 
 bool ReadInPieces(unsigned long long knownSize, std::string_view operation, const ReadPiece& readPiece,
-                  std::string& bytes, std::string* reason) {
+                  std::string& bytes, Failure* failure) {
     bytes.clear();
-    if (knownSize > kReadWholeFileLimit) return TooLarge(bytes, reason);
+    if (knownSize > kReadWholeFileLimit) return TooLarge(bytes, failure);
     if (knownSize > 0) bytes.reserve(static_cast<std::size_t>(knownSize));
     char buffer[65536];
     for (;;) {
-        if (testing::ShouldFail(operation, reason)) {
+        if (testing::ShouldFail(operation, failure)) {
             bytes.clear();
             return false;
         }
-        const long long got = readPiece(buffer, sizeof buffer, reason);
+        const long long got = readPiece(buffer, sizeof buffer, failure);
         if (got < 0) {
             bytes.clear();
             return false;
         }
         if (got == 0) return true;
         // A file that grows while it is read stops at the same limit.
-        if (bytes.size() + static_cast<unsigned long long>(got) > kReadWholeFileLimit) return TooLarge(bytes, reason);
+        if (bytes.size() + static_cast<unsigned long long>(got) > kReadWholeFileLimit) return TooLarge(bytes, failure);
         bytes.append(buffer, static_cast<std::size_t>(got));
     }
 }

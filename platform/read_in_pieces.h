@@ -9,17 +9,19 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace zephrix::platform {
 
 // Reads up to `size` bytes into `buffer`: the count read, 0 at the end of the
-// file, or -1 after a failure (with *reason set when it is not null).
-using ReadPiece = std::function<long long(char* buffer, std::size_t size, std::string* reason)>;
+// file, or -1 after a failure (with *failure set when it is not null).
+using ReadPiece = std::function<long long(char* buffer, std::size_t size, Failure* failure)>;
 
 // Reads pieces until the end into `bytes`. `knownSize` is the file's size as
 // the system reported it before the read (0 when unknown): a file bigger than
 // the limit is refused at once. `operation` names the read for the
 // fault-injection seam. On failure `bytes` is empty.
 bool ReadInPieces(unsigned long long knownSize, std::string_view operation, const ReadPiece& readPiece,
-                  std::string& bytes, std::string* reason);
+                  std::string& bytes, Failure* failure);
 
 }  // namespace zephrix::platform

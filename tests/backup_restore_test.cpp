@@ -72,7 +72,7 @@ TEST_F(BackupRestoreTest, AFailedBackupKeepsTheOldOne) {
     EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function(), &failure), BackupResult::Failed)
         << "the preference file is missing";
     EXPECT_EQ(ReadBytes(userDef), "old backup");
-    EXPECT_EQ(failure.what, "Could not back up the preference file");
+    EXPECT_EQ(failure.action, "Could not back up the preference file");
     EXPECT_FALSE(failure.reason.empty());
     EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.def"});
 }

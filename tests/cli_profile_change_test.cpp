@@ -134,7 +134,7 @@ TEST_F(CliProfileTest, APrefsJsThatCannotBeReadFailsAfterWritingUserJs) {
     EXPECT_EQ(result.status, cli::kFailed);
     EXPECT_EQ(LineCount(result.err), 1u) << result.err;
     const json r = Json(result);
-    EXPECT_EQ(r["error"]["what"], "Could not take our old values out of Didezuv's prefs.js");
+    EXPECT_EQ(r["error"]["what"], "not-a-file");
     EXPECT_EQ(r["changed"], true);
     EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
 }

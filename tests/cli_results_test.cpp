@@ -78,11 +78,11 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     fs::remove(userJs.parent_path() / "user.def");
     r = RunJson({"restore"}, 1);
     EXPECT_EQ(r["changed"], false);
-    EXPECT_EQ(r["error"]["what"], "Could not restore the preference file");
+    EXPECT_EQ(r["error"]["what"], "missing");
     EXPECT_FALSE(r["error"]["reason"].get<std::string>().empty());
     const Outcome usage = RunTool({"optimize", "--mode", "warp", "--json"});
     EXPECT_EQ(usage.status, 2);
-    EXPECT_EQ(json::parse(usage.out)["error"]["what"], "Wrong usage");
+    EXPECT_EQ(json::parse(usage.out)["error"]["what"], "usage");
     EXPECT_EQ(usage.err.rfind("zephrix: --mode takes fast, medium or slow, not 'warp' (see 'zephrix optimize --help')\n", 0), 0u) << usage.err;
 }
 
@@ -267,7 +267,7 @@ TEST(MessageTextTest, ControlBytesAreEscapedAndNothingElse) {
         {"C:\\Users\\\xC3\xA9", "C:\\Users\\\xC3\xA9"},  // backslashes and UTF-8 stay
     };
     for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.text;
-    const Failure failure{"Could not write the preference file", "/p/a\nb/user.js", "Permission denied"};
+    const Failure failure{FailureKind::kNoAccess, "Could not write the preference file", "/p/a\nb/user.js", "Permission denied"};
     EXPECT_EQ(failure.Describe(), "Could not write the preference file: /p/a\\x0Ab/user.js: Permission denied");
 }
 

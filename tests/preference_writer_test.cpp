@@ -117,7 +117,7 @@ TEST(ApplySpeedModeTest, UnknownModeWritesNothing) {
     for (const std::int32_t mode : {-1, 3, 9, 65536}) {
         Failure failure;
         EXPECT_FALSE(ApplySpeedMode(mode, &failure)) << mode;
-        EXPECT_FALSE(failure.what.empty());
+        EXPECT_TRUE(failure);
     }
     EXPECT_EQ(ReadBytes(userJs), kOldContent);
 }

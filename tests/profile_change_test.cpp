@@ -83,7 +83,7 @@ TEST_F(ProfileChangeTest, OptimizeTakesBackWhatTheNewUserJsNoLongerGives) {
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
     EXPECT_EQ(ReadBytes(prefsJs), Erase(kStoredAfterSlow, kMaxTextRun));
     EXPECT_EQ(change.removedFromStored, std::vector<std::string>{"user_pref(\"content.maxtextrun\", 8191);"});
-    EXPECT_TRUE(change.storedFailure.what.empty());
+    EXPECT_FALSE(change.storedFailure);
     EXPECT_FALSE(change.running);
     EXPECT_FALSE(change.backedUp);
     EXPECT_EQ(test::ListFolder(folder), (std::vector<std::string>{"prefs.js", "user.js"}));
@@ -125,7 +125,7 @@ TEST_F(ProfileChangeTest, PrefsJsIsRewrittenOnlyWhenALineLeaves) {
     fs::remove(prefsJs);
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
     EXPECT_FALSE(fs::exists(prefsJs));
-    EXPECT_TRUE(change.storedFailure.what.empty());
+    EXPECT_FALSE(change.storedFailure);
 }
 
 // A prefs.js that cannot be read never stops the user.js change: user.js is
@@ -138,10 +138,10 @@ TEST_F(ProfileChangeTest, AnUnreadablePrefsJsIsReportedAndUserJsIsWrittenAnyway)
     ASSERT_EQ(Optimize(kFast, change, &failure), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
     EXPECT_TRUE(fs::is_directory(prefsJs / "inside"));
-    EXPECT_EQ(change.storedFailure.what, kStoredPreferencesWhat);
+    EXPECT_EQ(change.storedFailure.action, kStoredPreferencesWhat);
     EXPECT_EQ(change.storedFailure.path, prefsJs.string());
     EXPECT_FALSE(change.storedFailure.reason.empty());
-    EXPECT_TRUE(failure.what.empty());
+    EXPECT_FALSE(failure);
 }
 
 #ifndef _WIN32
@@ -165,7 +165,7 @@ TEST_F(ProfileChangeTest, APrefsJsThatCannotBeReadKeepsItsBytes) {
     ASSERT_EQ(::chmod(prefsJs.c_str(), 0200), 0);
     ProfileChange change;
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
-    EXPECT_EQ(change.storedFailure.what, kStoredPreferencesWhat);
+    EXPECT_EQ(change.storedFailure.action, kStoredPreferencesWhat);
     ::chmod(prefsJs.c_str(), 0600);
     EXPECT_EQ(ReadBytes(prefsJs), kStoredAfterSlow);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
@@ -236,7 +236,7 @@ TEST_F(ProfileChangeTest, ARunningDidezuvStopsTheChangeUnlessToldOtherwise) {
     Failure failure;
     EXPECT_EQ(Optimize(kFast, change, &failure), WriteResult::kFailed);
     EXPECT_TRUE(change.running);
-    EXPECT_EQ(failure.what, kDidezuvRunningWhat);
+    EXPECT_EQ(failure.kind, FailureKind::kRunning);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kSlow));
     EXPECT_EQ(ReadBytes(prefsJs), kStoredAfterSlow);
 
@@ -244,7 +244,7 @@ TEST_F(ProfileChangeTest, ARunningDidezuvStopsTheChangeUnlessToldOtherwise) {
     failure = {};
     EXPECT_FALSE(RestorePreferenceFile(
         userJs.string(), [&](const Message& m) { shown.push_back(m); return MessageAnswer::Ok; }, &failure, &change));
-    EXPECT_EQ(failure.what, kDidezuvRunningWhat);
+    EXPECT_EQ(failure.kind, FailureKind::kRunning);
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(ReadBytes(userJs), FileFor(kSlow));
 

@@ -76,9 +76,8 @@ void Form1::Load() {
     // A missing file simply holds no saved choices; one that is there (or may
     // be) but cannot be read is reported once the window shows.
     unreadChoices_ = {};
-    if (!readFailure.reason.empty() &&
-        platform::LookUpEntryState(fields_.preferenceFilePath, nullptr) != platform::EntryState::kMissing) {
-        unreadChoices_ = {"", fields_.preferenceFilePath, readFailure.reason};
+    if (readFailure && readFailure.kind != FailureKind::kMissing) {
+        unreadChoices_ = {readFailure.kind, "", fields_.preferenceFilePath, readFailure.reason};
     }
     SelectSpeedMode(UsableSpeedMode(saved.speedMode));
     UpdateTweakValuesText();
@@ -89,7 +88,7 @@ void Form1::Load() {
 }
 
 void Form1::Shown() {
-    if (unreadChoices_.reason.empty()) return;
+    if (!unreadChoices_) return;
     ShowMessage({UnreadChoicesText(unreadChoices_), MessageIcon::Warning, MessageButtons::Ok, version::kTitle});
 }
 
@@ -119,7 +118,7 @@ void Form1::TabStrip1_Click() {
 
 void Form1::cmdOptimized_Click() {
     // Locals only: a second Optimize may run nested inside ApplySpeedMode.
-    if (!unreadChoices_.reason.empty()) {
+    if (unreadChoices_) {
         // The file may hold choices the window never showed: the user says
         // whether to write over them.
         const Failure unread = unreadChoices_;
@@ -198,7 +197,7 @@ bool Form1::AskToCloseDidezuv() {
 }
 
 void Form1::ShowStoredPreferencesFailure(const ProfileChange& change) {
-    if (change.storedFailure.what.empty()) return;
+    if (!change.storedFailure) return;
     ShowMessage({StoredPreferencesFailureText(change.storedFailure), MessageIcon::Warning, MessageButtons::Ok,
                  version::kTitle});
 }
@@ -284,9 +283,9 @@ MessageAnswer Form1::ShowMessage(Message message) {
 std::string FailureText(const std::string& heading, const Failure& failure) {
     // What failed, the path and the system's reason, each on its own line.
     std::string text = heading;
-    for (const std::string* piece : {&failure.what, &failure.path, &failure.reason}) {
+    for (const std::string* piece : {&failure.action, &failure.path, &failure.reason}) {
         if (piece->empty()) continue;
-        text += (piece == &failure.what ? "\n\n" : "\n");
+        text += (piece == &failure.action ? "\n\n" : "\n");
         text += EscapeControlBytes(*piece);
     }
     return text;

@@ -95,8 +95,8 @@ TEST(FileAccessTest, AReplacedFileIsNeverMoreReadableThanTheOldOne) {
                 SetMode(target, static_cast<mode_t>(c.oldMode));
             }
             Umask mask(c.umask);
-            std::string reason;
-            ASSERT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new", &reason)) << c.name << ": " << reason;
+            Failure reason;
+            ASSERT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new", &reason)) << c.name << ": " << reason.Describe();
             EXPECT_EQ(ReadBytes(target), "new") << c.name;
             EXPECT_EQ(Mode(target), c.expected) << c.name << ", " << WayName(unnamed) << std::oct << ": 0"
                                                 << Mode(target);
@@ -218,8 +218,8 @@ TEST(TemporaryFilesTest, APathAtTheSystemsLimitCanBeWritten) {
         const fs::path folder = FolderForPathLength(tree.Root(), PATH_MAX - 2, "user.js");
         const std::string userJs = (folder / "user.js").string();
         ASSERT_EQ(userJs.size(), static_cast<std::size_t>(PATH_MAX - 2));
-        std::string reason;
-        EXPECT_TRUE(platform::ReplaceFileWithBytes(userJs, "new", &reason)) << WayName(unnamed) << ": " << reason;
+        Failure reason;
+        EXPECT_TRUE(platform::ReplaceFileWithBytes(userJs, "new", &reason)) << WayName(unnamed) << ": " << reason.Describe();
         Failure failure;
         EXPECT_EQ(BackupPreferenceFile(userJs, nullptr, &failure), BackupResult::Copied) << failure.Describe();
         EXPECT_TRUE(RestorePreferenceFile(userJs, nullptr, &failure)) << failure.Describe();

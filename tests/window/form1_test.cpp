@@ -587,9 +587,9 @@ TEST_F(Form1Backup, ARestoreWithoutTheBackupKeepsThePreferenceFileAndWarns) {
 }
 
 TEST(Form1FailureText, NamesWhatFailedThePathAndTheReasonOneALine) {
-    EXPECT_EQ(ui::FailureText("Heading.", Failure{"Could not write", "/p/user.js", "disk full"}),
+    EXPECT_EQ(ui::FailureText("Heading.", Failure{FailureKind::kSystem, "Could not write", "/p/user.js", "disk full"}),
               "Heading.\n\nCould not write\n/p/user.js\ndisk full");
-    EXPECT_EQ(ui::FailureText("Heading.", Failure{"Could not write", "", "disk full"}),
+    EXPECT_EQ(ui::FailureText("Heading.", Failure{FailureKind::kSystem, "Could not write", "", "disk full"}),
               "Heading.\n\nCould not write\ndisk full");
     EXPECT_EQ(ui::FailureText("Heading.", Failure{}), "Heading.");
 }

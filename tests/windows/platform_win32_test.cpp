@@ -104,9 +104,9 @@ TEST(SetAttributesTest, SetsAndClearsTheSystemAttributes) {
     ASSERT_TRUE(platform::SetAttributes(file.string(), platform::kNormal, nullptr));
     // (Wine reports every file on a Unix file system as archived.)
     EXPECT_EQ(AttributesOf(file) & 0x07, 0u);
-    std::string reason;
+    Failure reason;
     EXPECT_FALSE(platform::SetAttributes((tree.Root() / "missing.txt").string(), 0, &reason));
-    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.kind, FailureKind::kMissing);
 }
 
 // Windows refuses to replace a read-only file; hidden and system ones are
@@ -117,8 +117,8 @@ TEST(ReplaceFileTest, AProtectedTargetIsReplacedAndNothingIsLeftBehind) {
         const path target = tree.Root() / "user.js";
         test::WriteBytes(target, "old");
         ASSERT_TRUE(::SetFileAttributesW(target.c_str(), protection));
-        std::string reason;
-        EXPECT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new bytes", &reason)) << protection << reason;
+        Failure reason;
+        EXPECT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new bytes", &reason)) << protection << reason.Describe();
         EXPECT_EQ(test::ReadBytes(target), "new bytes");
         EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden | kSystem), 0u) << protection;
         EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"});
@@ -139,8 +139,8 @@ TEST(ReplaceFileTest, ALinkIsWrittenThroughOrRefused) {
         GTEST_SKIP() << "this system lets this user make no symbolic link";
     }
     if (!IsReparsePoint(link)) GTEST_SKIP() << "this system shows a symbolic link as no reparse point";
-    std::string reason;
-    ASSERT_TRUE(platform::ReplaceFileWithBytes(link.string(), "new bytes", &reason)) << reason;
+    Failure reason;
+    ASSERT_TRUE(platform::ReplaceFileWithBytes(link.string(), "new bytes", &reason)) << reason.Describe();
     EXPECT_TRUE(IsReparsePoint(link)) << "the link stays";
     EXPECT_EQ(test::ReadBytes(dotfiles / "user.js"), "new bytes");
     EXPECT_EQ(test::ListFolder(dotfiles), std::vector<std::string>{"user.js"});
@@ -148,7 +148,8 @@ TEST(ReplaceFileTest, ALinkIsWrittenThroughOrRefused) {
     const path dangling = tree.Root() / "user.def";
     ASSERT_TRUE(::CreateSymbolicLinkW(dangling.c_str(), (dotfiles / "gone.js").c_str(), kUnprivileged));
     EXPECT_FALSE(platform::ReplaceFileWithBytes(dangling.string(), "new bytes", &reason));
-    EXPECT_NE(reason.find("does not exist"), std::string::npos) << reason;
+    EXPECT_EQ(reason.kind, FailureKind::kLinkRefused) << reason.Describe();
+    EXPECT_NE(reason.reason.find("does not exist"), std::string::npos) << reason.Describe();
     EXPECT_EQ(test::ListFolder(dotfiles), std::vector<std::string>{"user.js"});
 }
 
@@ -163,13 +164,13 @@ TEST(ReplaceFileTest, EveryFailingStepKeepsTheBytesAndTheAttributes) {
         test::WriteBytes(target, "old");
         ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kReadOnly | kHidden));
         platform::testing::FailNthCall(n);
-        std::string reason;
+        Failure reason;
         replaced = platform::ReplaceFileWithBytes(target.string(), "new", &reason);
         platform::testing::FailNthCall(0);
         if (replaced) {
             EXPECT_EQ(test::ReadBytes(target), "new") << "call " << n;
         } else {
-            EXPECT_NE(reason.find("injected"), std::string::npos) << "call " << n << ": " << reason;
+            EXPECT_NE(reason.reason.find("injected"), std::string::npos) << "call " << n << ": " << reason.Describe();
             EXPECT_EQ(test::ReadBytes(target), "old") << "call " << n;
             EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden), kReadOnly | kHidden) << "call " << n;
         }
@@ -218,8 +219,8 @@ TEST(ReplaceFileTest, AReplacedFileKeepsItsAccessControlList) {
         GTEST_SKIP() << "this file system keeps no access control lists";
     }
     const std::wstring before = AccessListOf(target);
-    std::string reason;
-    ASSERT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new", &reason)) << reason;
+    Failure reason;
+    ASSERT_TRUE(platform::ReplaceFileWithBytes(target.string(), "new", &reason)) << reason.Describe();
     EXPECT_EQ(test::ReadBytes(target), "new");
     EXPECT_TRUE(AccessListOf(target) == before) << "the access control list changed";
     EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"});
@@ -307,9 +308,10 @@ TEST(ReplaceFileTest, ACopyOverTheLimitIsRefused) {
         ASSERT_TRUE(::SetEndOfFile(file));
         ::CloseHandle(file);
     }
-    std::string reason;
+    Failure reason;
     EXPECT_FALSE(platform::ReplaceFileWithCopy(userJs.string(), userDef.string(), &reason));
-    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(reason.kind, FailureKind::kTooLarge);
+    EXPECT_EQ(reason.reason, "File too large");
     EXPECT_EQ(test::ReadBytes(userDef), "old backup");
     test::fs::remove(userJs);
     EXPECT_EQ(test::ListFolder(tree.Root()), (std::vector<std::string>{"user.def"}));
@@ -328,20 +330,21 @@ TEST(ReplaceFileTest, APathAtTheClassicLimitCanBeWritten) {
     const std::wstring name(MAX_PATH - 1 - folderLength - 1, L'u');
     const path file = path(folder) / name;
     ASSERT_EQ(file.wstring().size(), static_cast<std::size_t>(MAX_PATH - 1));
-    std::string reason;
-    EXPECT_TRUE(platform::ReplaceFileWithBytes(file.string(), "new", &reason)) << reason;
+    Failure reason;
+    EXPECT_TRUE(platform::ReplaceFileWithBytes(file.string(), "new", &reason)) << reason.Describe();
     EXPECT_EQ(test::ListFolder(folder), std::vector<std::string>{std::string(name.size(), 'u')});
 }
 
 TEST(ReadWholeFileTest, FoldersAndDevicesAreRefused) {
     AppdataTree tree;
     std::string bytes;
-    std::string reason;
+    Failure reason;
     EXPECT_FALSE(platform::ReadWholeFile(tree.Root().string(), bytes, &reason));
-    EXPECT_FALSE(reason.empty());
-    reason.clear();
+    EXPECT_EQ(reason.kind, FailureKind::kNotAFile) << reason.Describe();
+    reason = {};
     EXPECT_FALSE(platform::ReadWholeFile("NUL", bytes, &reason));
-    EXPECT_EQ(reason, "Not a regular file");
+    EXPECT_EQ(reason.kind, FailureKind::kNotAFile);
+    EXPECT_EQ(reason.reason, "Not a regular file");
 }
 
 // A user name outside the ANSI code page: the whole road from "appdata" to

@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
 
     // Run by the superuser on another user's Didezuv folder, the window works
     // there as that user, from before it reads anything in it.
-    if (std::string reason; !zephrix::platform::ActAsOwnerOf(zephrix::platform::DidezuvFolder(), &reason)) {
-        std::cerr << "VozivurOzurora: " << reason << "\n";
+    if (zephrix::Failure failure; !zephrix::platform::ActAsOwnerOf(zephrix::platform::DidezuvFolder(), &failure)) {
+        std::cerr << "VozivurOzurora: " << failure.reason << "\n";
         return 1;
     }
 
