@@ -1,6 +1,8 @@
 #include "optimizer/preference_statements.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace zephrix {
@@ -81,10 +83,41 @@ std::size_t Utf8Length(std::string_view text, std::size_t at) {
     return length;
 }
 
-// A byte a string holds as it stands, with nothing to decide.
+// The bytes a string holds as they stand, with nothing to decide: printable
+// ASCII and tab, but the backslash (and the closing quote).
+constexpr std::array<bool, 256> kPlainStringBytes = [] {
+    std::array<bool, 256> plain{};
+    for (int byte = 0x20; byte < 0x80; ++byte) plain[static_cast<std::size_t>(byte)] = byte != '\\';
+    plain['\t'] = true;
+    return plain;
+}();
+
 bool IsPlainStringByte(char c, char quote) {
-    const auto byte = static_cast<unsigned char>(c);
-    return c != quote && c != '\\' && byte < 0x80 && (byte >= 0x20 || c == '\t');
+    return kPlainStringBytes[static_cast<unsigned char>(c)] && c != quote;
+}
+
+// Whether one of the eight bytes of `word` may not be plain: one below 0x20
+// or from 0x80 up, a backslash or the quote. (A byte below 0x20 borrows from
+// the next one, which may then look not plain too; that only sends the eight
+// bytes to the byte-by-byte test.)
+bool MayHoldNotPlainByte(std::uint64_t word, char quote) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+    const auto holdsZero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHighBits) != 0; };
+    return (((word - kOnes * 0x20) | word) & kHighBits) != 0 || holdsZero(word ^ (kOnes * '\\')) ||
+           holdsZero(word ^ (kOnes * static_cast<unsigned char>(quote)));
+}
+
+// The end of the run of plain bytes from `at`.
+std::size_t PlainRunEnd(std::string_view text, std::size_t at, char quote) {
+    while (text.size() - at >= sizeof(std::uint64_t)) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if (MayHoldNotPlainByte(word, quote)) break;
+        at += sizeof word;
+    }
+    while (at < text.size() && IsPlainStringByte(text[at], quote)) ++at;
+    return at;
 }
 
 enum class TokenKind { kEnd, kWord, kDigits, kString, kPunctuation, kOther };
@@ -106,8 +139,8 @@ class StatementParser {
 public:
     enum class Result {
         kNone,     // nothing but blanks and comments up to the end of the text
-        kApplied,  // a statement: begin, end, and sure when no doubt was met
-        kError,    // one that does not parse: reading goes on at `end`
+        kApplied,  // a statement, sure when no doubt was met
+        kError,    // one that does not parse
         kStop,     // where reading goes on is not sure
     };
 
@@ -115,8 +148,8 @@ public:
 
     Result Parse(std::size_t from);
 
-    std::size_t begin = 0;
-    std::size_t end = 0;
+    std::size_t start = 0;  // the statement's first token
+    std::size_t after = 0;  // kApplied: after its `;`; kError: where reading goes on
     bool sure = true;
 
 private:
@@ -217,8 +250,7 @@ Token StatementParser::LexString(std::size_t begin, std::string* decoded) {
     out.clear();
     std::size_t at = begin + 1;
     while (true) {
-        std::size_t run = at;
-        while (run < text_.size() && IsPlainStringByte(text_[run], quote)) ++run;
+        const std::size_t run = PlainRunEnd(text_, at, quote);
         if (decoded != nullptr) out.append(text_.substr(at, run - at));
         at = run;
         if (at >= text_.size()) {
@@ -304,7 +336,7 @@ StatementParser::Result StatementParser::Fail(const Token& broken) {
     if (stop_) return Result::kStop;
     if (HasSemicolon(std::min(doubt_, broken.begin), broken.end)) return Result::kStop;
     const std::size_t semicolon = text_.find(';', broken.end);
-    end = semicolon == npos ? text_.size() : semicolon + 1;
+    after = semicolon == npos ? text_.size() : semicolon + 1;
     return Result::kError;
 }
 
@@ -316,7 +348,7 @@ StatementParser::Result StatementParser::Parse(std::size_t from) {
         // A doubt taken as an error would skip to a `;` in a comment after it.
         return HasSemicolon(doubt_, text_.size()) ? Result::kStop : Result::kNone;
     }
-    begin = at_;
+    start = at_;
     const Token keyword = Lex(nullptr);
     if (keyword.kind != TokenKind::kWord) return Fail(keyword);
     if (text_.substr(keyword.begin, keyword.end - keyword.begin) != "user_pref") Doubt(keyword.begin);
@@ -332,7 +364,7 @@ StatementParser::Result StatementParser::Parse(std::size_t from) {
     if (!close.Is(')', text_)) return Fail(close);
     const Token semicolon = NextToken(nullptr);
     if (!semicolon.Is(';', text_)) return Fail(semicolon);
-    end = semicolon.end;
+    after = semicolon.end;
     sure = doubt_ == npos;
     if (HasSemicolon(doubt_, semicolon.begin)) return Result::kStop;
     return Result::kApplied;
@@ -423,13 +455,13 @@ bool PreferenceStatementReader::Next(PreferenceStatement& statement) {
                 unsureFrom_ = at_;
                 finished_ = true;
                 return false;
-            case StatementParser::Result::kError: at_ = parser.end; break;
+            case StatementParser::Result::kError: at_ = parser.after; break;
             case StatementParser::Result::kApplied: {
-                at_ = parser.end;
+                at_ = parser.after;
                 statement.sure = parser.sure;
-                statement.statement = {parser.begin, parser.end};
-                const std::size_t lf = LineEndAfter(parser.end);
-                statement.lines = {LineStartOf(parser.begin), lf < text_.size() ? lf + 1 : text_.size()};
+                statement.statement = {parser.start, parser.after};
+                const std::size_t lf = LineEndAfter(parser.after);
+                statement.lines = {LineStartOf(parser.start), lf < text_.size() ? lf + 1 : text_.size()};
                 statement.aloneOnLine = AloneOnLine(statement);
                 return true;
             }
@@ -443,11 +475,11 @@ std::size_t PreferenceStatementReader::LineStartOf(std::size_t position) {
         lineQuery_ = 0;
         lineStart_ = 0;
     }
-    for (std::size_t i = position; i > lineQuery_; --i) {
-        if (text_[i - 1] == '\n') {
-            lineStart_ = i;
-            break;
-        }
+    // The last LF before `position`, looked for forwards from the last
+    // question (one search for each line in between).
+    const std::string_view before = text_.substr(0, position);
+    for (std::size_t lf = before.find('\n', lineQuery_); lf != npos; lf = before.find('\n', lf + 1)) {
+        lineStart_ = lf + 1;
     }
     lineQuery_ = position;
     return lineStart_;

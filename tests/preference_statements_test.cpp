@@ -224,6 +224,28 @@ INSTANTIATE_TEST_SUITE_P(
                  {Sure("a", I(1))}, kNul + "y\");"}),
     CaseName);
 
+// Every kind of byte a string may hold, at every place in a long string
+// (the plain runs are looked at eight bytes at a time).
+TEST(PreferenceStatementsTest, ReadsEachByteOfALongStringWhereverItStands) {
+    struct Case {
+        std::string raw;
+        std::string decoded;
+        bool sure;
+    };
+    for (const Case& c : {Case{"\\n", "\n", true}, Case{"\\\"", "\"", true}, Case{"\\\\", "\\", true},
+                          Case{"'", "'", true}, Case{"\t", "\t", true}, Case{" ", " ", true}, Case{"\x7F", "\x7F", true},
+                          Case{"\xC3\xA9", "\xC3\xA9", true}, Case{"\x01", "\x01", false},
+                          Case{"\x1F", "\x1F", false}, Case{"\x80", "\x80", false}, Case{"\xFF", "\xFF", false}}) {
+        for (std::size_t before = 0; before < 20; ++before) {
+            const std::string padding(before, 'a');
+            const std::string tail(before + 3, 'z');
+            const std::string text = "user_pref(\"n\", \"" + padding + c.raw + tail + "\");";
+            EXPECT_EQ(Read(text).statements, (std::vector<Yielded>{{"n", S(padding + c.decoded + tail), c.sure}}))
+                << ::testing::PrintToString(text);
+        }
+    }
+}
+
 struct Ranges {
     std::string name;
     TextRange statement;
