@@ -1,19 +1,22 @@
 // Fuzzes CleanStoredPreferences. The input is split at its first two NUL
-// bytes into prefs.js, the old user.js and the new user.js (missing parts are
-// empty). Whatever they hold:
-//  - the new prefs.js is the old one with exactly the removed lines (and the
-//    LF after each) cut out, every other byte kept in order;
-//  - every removed line is a whole preference line of ours that the old
-//    user.js gave and the new one does not;
+// bytes into prefs.js, the old user.js and the new user.js, which is all the
+// rest, NUL bytes included (missing parts are empty). Whatever they hold:
+//  - exactly the lines that the reference reading (stored_preferences_reference.h)
+//    takes out leave, and the new prefs.js is the old one without them;
+//  - what Didezuv reads from the new prefs.js is what it read from the old
+//    one less the statements of those lines, in the same order;
 //  - nothing is removed when the two user.js are the same, and cleaning the
 //    result again removes nothing more.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
+#include "optimizer/preference_statements.h"
 #include "optimizer/stored_preferences.h"
+#include "stored_preferences_reference.h"
 
 namespace {
 
@@ -27,42 +30,63 @@ std::string_view NextPart(std::string_view& text) {
     return part;
 }
 
+struct Applied {
+    std::string name;
+    PreferenceValue value;
+    bool sure;
+    bool alone;
+    std::string_view line;  // the line(s), without the line end
+};
+
+// The statements a text holds, and whether it was read to its end.
+std::vector<Applied> Statements(std::string_view text, bool& toTheEnd) {
+    std::vector<Applied> statements;
+    PreferenceStatementReader reader(text);
+    PreferenceStatement statement;
+    while (reader.Next(statement)) {
+        std::string_view line = text.substr(statement.lines.begin, statement.lines.end - statement.lines.begin);
+        if (line.ends_with('\n')) line.remove_suffix(1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        statements.push_back({statement.name, statement.value, statement.sure, statement.aloneOnLine, line});
+    }
+    toTheEnd = reader.UnsureFrom() == std::string_view::npos;
+    return statements;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input = fuzz::AsText(data, size);
     const std::string_view stored = NextPart(input);
     const std::string_view oldUserJs = NextPart(input);
-    const std::string_view newUserJs = NextPart(input);
+    const std::string_view newUserJs = input;
 
     const StoredPreferencesCleanup cleanup = CleanStoredPreferences(stored, oldUserJs, newUserJs);
-    // Walk the old text: each line is either kept whole or is the next removed one.
-    std::string rebuilt;
+    const StoredPreferencesCleanup expected = fuzz::reference::Clean(stored, oldUserJs, newUserJs);
+    ZEPHRIX_FUZZ_CHECK(cleanup.removedLines == expected.removedLines);
+    ZEPHRIX_FUZZ_CHECK(cleanup.bytes == expected.bytes);
+
+    // Each statement of the old prefs.js is either on a removed line, which
+    // held it alone, or read the same from the new one.
+    bool beforeToTheEnd = false;
+    bool afterToTheEnd = false;
+    const std::vector<Applied> before = Statements(stored, beforeToTheEnd);
+    const std::vector<Applied> after = Statements(cleanup.bytes, afterToTheEnd);
     std::size_t removed = 0;
-    std::size_t start = 0;
-    while (start < stored.size()) {
-        std::size_t end = stored.find('\n', start);
-        const bool ended = end != std::string_view::npos;
-        if (!ended) end = stored.size();
-        const std::string_view line = stored.substr(start, end - start);
-        std::string_view shown = line;
-        if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
-        if (removed < cleanup.removedLines.size() && shown == cleanup.removedLines[removed] &&
-            cleanup.bytes.compare(rebuilt.size(), line.size() + (ended ? 1 : 0),
-                                  std::string(line) + (ended ? "\n" : "")) != 0) {
-            const std::optional<PreferenceAssignment> parsed = ParsePreferenceLine(line);
-            ZEPHRIX_FUZZ_CHECK(parsed.has_value());
-            ZEPHRIX_FUZZ_CHECK(IsOwnPreference(parsed->name));
-            ZEPHRIX_FUZZ_CHECK(!parsed->value.empty());
+    std::size_t kept = 0;
+    for (const Applied& statement : before) {
+        if (removed < cleanup.removedLines.size() && statement.sure && statement.alone &&
+            statement.line == cleanup.removedLines[removed]) {
             ++removed;
-        } else {
-            rebuilt += line;
-            if (ended) rebuilt += '\n';
+            continue;
         }
-        start = end + 1;
+        ZEPHRIX_FUZZ_CHECK(kept < after.size());
+        ZEPHRIX_FUZZ_CHECK(after[kept].name == statement.name && after[kept].value == statement.value &&
+                           after[kept].sure == statement.sure);
+        ++kept;
     }
-    ZEPHRIX_FUZZ_CHECK(removed == cleanup.removedLines.size());
-    ZEPHRIX_FUZZ_CHECK(rebuilt == cleanup.bytes);
+    ZEPHRIX_FUZZ_CHECK(removed == cleanup.removedLines.size() && kept == after.size());
+    ZEPHRIX_FUZZ_CHECK(beforeToTheEnd == afterToTheEnd);
     if (oldUserJs == newUserJs) ZEPHRIX_FUZZ_CHECK(!cleanup.Changed() && cleanup.bytes == stored);
     ZEPHRIX_FUZZ_CHECK(!CleanStoredPreferences(cleanup.bytes, oldUserJs, newUserJs).Changed());
     return 0;

@@ -8,7 +8,6 @@
 // stays after our user.js stops giving it. Here is what takes it back out,
 // as a pure function of the file texts (standard library only).
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,24 +16,6 @@ namespace zephrix {
 
 // prefs.js in the profile folder of the preference file at `preferenceFilePath`.
 std::string StoredPreferencesPath(const std::string& preferenceFilePath);
-
-// One user_pref line taken apart.
-struct PreferenceAssignment {
-    std::string name;   // the name, its escapes decoded
-    std::string value;  // the value as Didezuv keeps it (NormalisedPreferenceValue)
-};
-
-// A value as Didezuv holds it, so that two spellings of one value compare
-// equal: "b:true"/"b:false", "i:" and the integer in plain decimal ("+08191"
-// gives "i:8191"), "s:" and the bytes of a quoted string with its escapes
-// decoded ("a\"b" and 'a"b' both give s:a"b). Empty for a value Didezuv
-// does not take, such as the tweak marker's 1:0:1:0:0:0:65000.
-std::string NormalisedPreferenceValue(std::string_view value);
-
-// Takes one line apart: optional blanks, user_pref, "(", a quoted name, ",",
-// a value, ")", ";", then only blanks (a CR included). Anything else, a
-// comment or a line of another kind, gives nothing.
-std::optional<PreferenceAssignment> ParsePreferenceLine(std::string_view line);
 
 // Whether the program itself writes a preference of this name: the catalog's
 // names and the two markers.
@@ -47,13 +28,22 @@ struct StoredPreferencesCleanup {
     bool Changed() const { return !removedLines.empty(); }
 };
 
-// Removes from `storedPreferences` (the text of prefs.js) every line of a
-// preference that (a) the program writes, (b) the old user.js gave and the
-// new one does not, and (c) prefs.js holds with the value the old user.js
-// gave (NormalisedPreferenceValue on both sides; the last line of a name in
-// a user.js counts, as for Didezuv). Every other byte is kept as it was: the
-// header, the other lines, their order and their line ends. A line leaves
-// together with its LF.
+// Removes from `storedPreferences` (the text of prefs.js) the line of each
+// statement that sets a preference that (a) the program writes, (b) the old
+// user.js gave and the new one does not, and (c) prefs.js holds with the
+// value the old user.js gave. Both files are read as Didezuv reads them
+// (PreferenceStatementReader, preference_statements.h): a statement counts only when Didezuv surely
+// applies it, so nothing in a comment and nothing that does not parse
+// counts, values compare as Didezuv keeps them, and the last statement of a
+// name in a user.js is the one that counts (when it is unsure, the name
+// counts as not given by the old user.js and as given by the new one, and
+// so does the part of its name before a NUL in it; a
+// user.js that cannot be read to its end with certainty makes nothing
+// leave). A line leaves only when it holds that one statement and nothing
+// else but blanks and a trailing comment; a line that also holds something
+// else stays, and so does everything Didezuv may not apply. Every other byte
+// is kept as it was: the header, the other lines, their order and their
+// line ends. A line leaves together with its LF.
 StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferences, std::string_view oldUserJs,
                                                 std::string_view newUserJs);
 

@@ -1,6 +1,7 @@
 // What leaves Didezuv's prefs.js when user.js is replaced: the pure function,
 // on files shaped as Didezuv writes them (a comment header, then one sorted
-// user_pref line each, LF line ends).
+// user_pref line each, LF line ends), and on what Didezuv reads otherwise:
+// comments, values it rejects, statements it may skip.
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,7 @@ TEST_P(CleanupTable, RemovesExactlyTheLinesOfTheTable) {
 }
 
 const std::string kMaxTextRun = "user_pref(\"content.maxtextrun\", 8191);";
+const std::string kMaxTextRun5000 = "user_pref(\"content.maxtextrun\", 5000);";
 const std::string kSpeedMarker2 = "user_pref(\"didezuv.zephrix.speedmode\", 2);";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +125,72 @@ INSTANTIATE_TEST_SUITE_P(
         CleanupCase{"TheLastLineOfANameCounts", kHeader + "user_pref(\"content.maxtextrun\", 8191);\n",
                     "user_pref(\"content.maxtextrun\", 1);\r\nuser_pref(\"content.maxtextrun\", 8191);\r\n", "",
                     {kMaxTextRun}},
+        // Lines Didezuv never applied give nothing, and a line of prefs.js in
+        // a comment is none.
+        CleanupCase{"AnOldLineInABlockCommentGivesNothing", kHeader + kMaxTextRun5000 + "\n",
+                    "/*\r\n" + kMaxTextRun5000 + "\r\n*/\r\n", "", {}},
+        CleanupCase{"AnOldLineAfterSlashesGivesNothing", kHeader + kMaxTextRun5000 + "\n", "// " + kMaxTextRun5000,
+                    "", {}},
+        CleanupCase{"AnOldLineAfterAHashGivesNothing", kHeader + kMaxTextRun5000 + "\n", "# " + kMaxTextRun5000, "",
+                    {}},
+        CleanupCase{"APrefsJsLineInACommentStays",
+                    kHeader + "/*\n" + kMaxTextRun + "\n*/\n// " + kMaxTextRun + "\n# " + kMaxTextRun + "\n",
+                    kSlowUserJs, kFastUserJs, {}},
+        // Values Didezuv rejects give nothing.
+        CleanupCase{"TwoSignsGiveNothing", kHeader + kMaxTextRun5000 + "\n",
+                    "user_pref(\"content.maxtextrun\", --5000);", "", {}},
+        CleanupCase{"PlusMinusGivesNothing", kHeader + "user_pref(\"content.maxtextrun\", -8191);\n",
+                    "user_pref(\"content.maxtextrun\", +-8191);", "", {}},
+        CleanupCase{"AnOverflowGivesNothing", kHeader + "user_pref(\"content.maxtextrun\", -2147483648);\n",
+                    "user_pref(\"content.maxtextrun\", --9223372036854775808);\r\n"
+                    "user_pref(\"content.maxtextrun\", 2147483648);",
+                    "", {}},
+        CleanupCase{"AnOldStatementAfterAnErrorGivesNothing", kHeader + kMaxTextRun + "\n",
+                    "user_pref(\"browser.startup.homepage\", \"about:blank\")\r\n" + kMaxTextRun + "\r\n", "", {}},
+        // Lines Didezuv applies count, whatever their spelling.
+        CleanupCase{"ACommentAfterTheOldLineCounts", kHeader + kMaxTextRun5000 + "\n",
+                    kMaxTextRun5000 + " // the user's own note\r\n", "", {kMaxTextRun5000}},
+        CleanupCase{"APrefsJsLineLeavesWithItsTrailingComment", kHeader + kMaxTextRun + " // note\n" + kMaxTextRun +
+                        " /* note */ # more\n", kSlowUserJs, kFastUserJs,
+                    {kMaxTextRun + " // note", kMaxTextRun + " /* note */ # more"}},
+        CleanupCase{"ASurrogatePairMatchesItsCharacter",
+                    kHeader + "user_pref(\"content.maxtextrun\", \"\xF0\x9F\x98\x80\");\n",
+                    "user_pref(\"content.maxtextrun\", \"\\uD83D\\uDE00\");", "",
+                    {"user_pref(\"content.maxtextrun\", \"\xF0\x9F\x98\x80\");"}},
+        CleanupCase{"EscapedNamesMatch", kHeader + "user_pref(\"content\\u002emaxtextrun\", 8191);\n",
+                    "user_pref('content\\x2emaxtextrun', 8191);", "",
+                    {"user_pref(\"content\\u002emaxtextrun\", 8191);"}},
+        CleanupCase{"ValuesOfAnotherKindDoNotMatch",
+                    kHeader + "user_pref(\"content.maxtextrun\", 1);\nuser_pref(\"ui.submenuDelay\", 65000);\n",
+                    "user_pref(\"content.maxtextrun\", true);\r\nuser_pref(\"ui.submenuDelay\", \"65000\");", "", {}},
+        // A line that holds more than the statement stays.
+        CleanupCase{"ALineWithTwoStatementsStays",
+                    kHeader + kMaxTextRun + " user_pref(\"browser.startup.homepage\", \"about:blank\");\n",
+                    kSlowUserJs, kFastUserJs, {}},
+        CleanupCase{"ALineWithACommentBeforeTheStatementStays", kHeader + "/* mine */ " + kMaxTextRun + "\n",
+                    kSlowUserJs, kFastUserJs, {}},
+        CleanupCase{"AStatementOverTwoLinesStays", kHeader + "user_pref(\"content.maxtextrun\",\n  8191);\n",
+                    kSlowUserJs, kFastUserJs, {}},
+        CleanupCase{"ALineWhoseCommentGoesOnStays", kHeader + kMaxTextRun + " /* a\n b */\n", kSlowUserJs,
+                    kFastUserJs, {}},
+        // What Didezuv may skip: a line of prefs.js stays, an old user.js
+        // gives nothing, a new one may give it.
+        CleanupCase{"APrefsJsLineThatAnErrorSkipsStays",
+                    kHeader + "user_pref(\"browser.startup.homepage\", \"about:blank\")\n" + kMaxTextRun + "\n",
+                    kSlowUserJs, kFastUserJs, {}},
+        CleanupCase{"AnUnsureLastOldStatementGivesNothing", kHeader + kMaxTextRun + "\n",
+                    kMaxTextRun + "\r\npref(\"content.maxtextrun\", 8191);", "", {}},
+        CleanupCase{"AnUnsureNewStatementMayGiveIt", kHeader + kMaxTextRun + "\n", kSlowUserJs,
+                    kFastUserJs + "\r\npref(\"content.maxtextrun\", 1);", {}},
+        CleanupCase{"ANulMayEndAnUnsureNameOfTheNewUserJs", kHeader + kMaxTextRun + "\n", kSlowUserJs,
+                    kFastUserJs + "\r\nuser_pref(\"content.maxtextrun\\x00.x\", 1);", {}},
+        CleanupCase{"AnOldUserJsNotSurelyReadToItsEndGivesNothing", kHeader + kMaxTextRun + "\n",
+                    kMaxTextRun + "\r\nuser_pref(\"browser.startup.homepage\", 1;", "", {}},
+        CleanupCase{"ANewUserJsNotSurelyReadToItsEndMayGiveAnything", kStoredAfterSlow, kSlowUserJs,
+                    "user_pref(\"browser.startup.homepage\", 1;", {}},
+        CleanupCase{"PrefsJsLinesAfterANulStay", kHeader + kMaxTextRun + "\n" + std::string(1, '\0') + "\n" +
+                                                     kMaxTextRun + "\n",
+                    kSlowUserJs, kFastUserJs, {kMaxTextRun}},
         // Nothing leaves: the text comes back as it was, byte for byte.
         CleanupCase{"NothingLeavesWhenUserJsStaysTheSame", kStoredAfterSlow, kSlowUserJs, kSlowUserJs, {}},
         CleanupCase{"NothingLeavesAnEmptyPrefsJs", "", kSlowUserJs, "", {}}));
@@ -136,31 +204,6 @@ TEST(StoredPreferencesTest, TheTweakMarkerLineStays) {
     EXPECT_EQ(cleanup.bytes, stored);
 }
 
-TEST(StoredPreferencesTest, NormalisesValuesAsDidezuvHoldsThem) {
-    struct Case {
-        const char* value;
-        const char* normalised;
-    };
-    for (const Case& c : {Case{"true", "b:true"}, Case{"false", "b:false"}, Case{"8191", "i:8191"},
-                          Case{"+08191", "i:8191"}, Case{"-5", "i:-5"}, Case{"\"a\\\"b\"", "s:a\"b"},
-                          Case{"'a\"b'", "s:a\"b"}, Case{"\"\\x41\\u00e9\\n\"", "s:A\xC3\xA9\n"},
-                          Case{"1:0:1:0:0:0:65000", ""}, Case{"True", ""}, Case{"\"open", ""}, Case{"", ""},
-                          Case{"99999999999999999999999", ""}}) {
-        EXPECT_EQ(NormalisedPreferenceValue(c.value), c.normalised) << c.value;
-    }
-}
-
-TEST(StoredPreferencesTest, TakesALineApartOnlyWhenItIsWhole) {
-    const auto parsed = ParsePreferenceLine("user_pref(\"a\\\"b\", \"x\\\\y\");\r");
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(parsed->name, "a\"b");
-    EXPECT_EQ(parsed->value, "s:x\\y");
-    for (const char* line : {"user_pref(\"a\", 1)", "user_pref(\"a\", 1); // note", "pref(\"a\", 1);",
-                             "// user_pref(\"a\", 1);", "user_pref(\"a\" 1);", "user_pref(a, 1);", ""}) {
-        EXPECT_FALSE(ParsePreferenceLine(line).has_value()) << line;
-    }
-}
-
 TEST(StoredPreferencesTest, OwnPreferencesAreTheCatalogAndTheMarkers) {
     for (const char* name : {"content.maxtextrun", "browser.cache.memory.capacity", "ui.submenuDelay",
                              "config.trim_on_minimize", "didezuv.zephrix.speedmode", "didezuv.zephrix.misctweak"}) {
@@ -171,23 +214,26 @@ TEST(StoredPreferencesTest, OwnPreferencesAreTheCatalogAndTheMarkers) {
     }
 }
 
-// A malformed prefs.js: broken lines, NUL bytes, CR LF line ends, a last
-// line without a line end. Only whole lines of ours leave (a CR LF line with
-// its CR), everything else keeps its bytes.
+// A malformed prefs.js: an error that skips to the next `;`, CR LF line
+// ends, two statements on a line, a string that runs on over the line end
+// and holds a `;` (so that where reading goes on after it is not sure).
+// Only the lines Didezuv surely applies alone leave (a CR LF line with its
+// CR); everything else keeps its bytes.
 TEST(StoredPreferencesTest, AMalformedFileKeepsEveryByteThatIsNotALineOfOurs) {
-    const std::string broken = std::string("\xEF\xBB\xBFgarbage\0\0\n", 12) +
-                               "user_pref(\"content.maxtextrun\", 8191\n"
-                               "user_pref(\"content.maxtextrun\", 8191);\r\n"
-                               "user_pref(\"content.maxtextrun\", 8191); user_pref(\"x\", 1);\n"
-                               "user_pref(\"unclosed, 8191);\n"
-                               "user_pref(\"content.maxtextrun\", 8191);";
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(broken, kSlowUserJs, kFastUserJs);
-    EXPECT_EQ(cleanup.removedLines, (std::vector<std::string>{kMaxTextRun, kMaxTextRun}));
-    const std::string expected = std::string("\xEF\xBB\xBFgarbage\0\0\n", 12) +
-                                 "user_pref(\"content.maxtextrun\", 8191\n"
-                                 "user_pref(\"content.maxtextrun\", 8191); user_pref(\"x\", 1);\n"
-                                 "user_pref(\"unclosed, 8191);\n";
-    EXPECT_EQ(cleanup.bytes, expected);
+    const std::string head = "\xEF\xBB\xBFgarbage\n" + kMaxTextRun + "\r\n";
+    const std::string leaving = kMaxTextRun + "\r\n";
+    const std::string tail = kMaxTextRun + " user_pref(\"x\", 1);\n" + "user_pref(\"unclosed, 8191);\n" + kMaxTextRun +
+                             "\n" + kMaxTextRun;
+    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(head + leaving + tail, kSlowUserJs, kFastUserJs);
+    EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
+    EXPECT_EQ(cleanup.bytes, head + tail);
+}
+
+// The last line, without a line end, leaves as well.
+TEST(StoredPreferencesTest, TheLastLineWithoutALineEndLeaves) {
+    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(kHeader + kMaxTextRun, kSlowUserJs, kFastUserJs);
+    EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
+    EXPECT_EQ(cleanup.bytes, kHeader);
 }
 
 // A huge prefs.js (40 MB of the user's own lines) with one line of ours in
