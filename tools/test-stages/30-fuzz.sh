@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev clang libclang-rt-14-dev
+bash tools/ensure-packages.sh --groups clang
 build=${ZEPHRIX_FUZZ_BUILD_DIR:-build/fuzz}
 seconds=${ZEPHRIX_FUZZ_SECONDS:-20}
 cmake --preset fuzz -B "$build"

@@ -18,9 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
-  dpkg-dev file binutils gzip zip unzip desktop-file-utils appstream man-db groff-base lintian xvfb xauth \
-  wixl msitools xdotool
+bash tools/ensure-packages.sh --groups native window deb package-checks msi xvfb
 
 # The version users see: major.minor.revision of the project's version.
 version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' CMakeLists.txt)
