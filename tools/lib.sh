@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared pieces of the scripts in tools/ and bench/: source it, do not run it.
 #
 #   zephrix_temp_dir NAME          prints a new private folder zephrix-NAME.XXXXXX

@@ -39,12 +39,14 @@ add "$clean" ui/qt/resources.qrc '#include <QString>\n'
 add "$clean" ui/win32/convert-pictures.sh '#include "windows.h"\n'
 add "$clean" tests/some_test.cpp '#include "cli/main.h"\n#include <gtest/gtest.h>\n'
 
+indent() { sed 's/^/    /'; }
+
 failures=0
 if report=$("$cmake" -DSOURCE_DIR="$clean" -P "$check" 2>&1); then
   echo "  passed: the clean tree"
 else
   echo "WRONG: the check fails the clean tree:"
-  sed 's/^/    /' <<<"$report"
+  indent <<<"$report"
   failures=$((failures + 1))
 fi
 
@@ -96,11 +98,11 @@ for case in "${cases[@]}"; do
     failures=$((failures + 1))
   elif ! line=$expected awk 'index($0, ENVIRON["line"]) == 1 { found = 1 } END { exit !found }' <<<"$report"; then
     echo "MISSED: $name: no line of the report starts '$expected':"
-    sed 's/^/    /' <<<"$report"
+    indent <<<"$report"
     failures=$((failures + 1))
   elif [ "$(grep -cE '^(platform|inifile|theme|optimizer|cli|ui)/[^ ]*: ' <<<"$report")" -ne 1 ]; then
     echo "WRONG: $name: the report names more than the one fault:"
-    sed 's/^/    /' <<<"$report"
+    indent <<<"$report"
     failures=$((failures + 1))
   else
     echo "  caught: $name"
@@ -112,7 +114,7 @@ done
 mkdir -p "$work/empty/optimizer"
 if report=$("$cmake" -DSOURCE_DIR="$work/empty" -P "$check" 2>&1) || ! grep -qF "no source files found" <<<"$report"; then
   echo "MISSED: a tree without sources passed, or the report does not say so:"
-  sed 's/^/    /' <<<"$report"
+  indent <<<"$report"
   failures=$((failures + 1))
 else
   echo "  caught: a tree without sources"
