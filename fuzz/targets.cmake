@@ -1,7 +1,13 @@
 # The fuzz targets, shared by the libFuzzer build (fuzz/CMakeLists.txt) and the
-# corpus replay of the regular tests (tests/reliability).
-# Keep the list on one line: tools/test-stages/30-fuzz.sh reads it from there.
-set(ZEPHRIX_FUZZ_TARGETS ini_value speed_mode_marker tweak_code_marker tweak_state_code misc_tweak_block stored_preferences)
+# corpus replay of the regular tests (tests/reliability). The libFuzzer build
+# writes the list into its build folder for tools/test-stages/30-fuzz.sh.
+set(ZEPHRIX_FUZZ_TARGETS
+  ini_value
+  speed_mode_marker
+  tweak_code_marker
+  tweak_state_code
+  misc_tweak_block
+  stored_preferences)
 set(ZEPHRIX_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Adds the executable `target` running the fuzz target `name`, built with the

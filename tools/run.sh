@@ -12,8 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib.sh
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
-  qt6-wayland
+bash tools/ensure-packages.sh --groups native window wayland
 build=${ZEPHRIX_BUILD_DIR:-build/run}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=ON >/dev/null
 cmake --build "$build" --target VozivurOzurora zephrix

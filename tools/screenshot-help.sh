@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev g++ chromium fonts-liberation2
+bash tools/ensure-packages.sh --groups native browser
 build=${ZEPHRIX_BUILD_DIR:-build/help-page}
 out=${1:-docs/help-page.png}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=OFF >/dev/null

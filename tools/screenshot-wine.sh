@@ -7,7 +7,7 @@
 # writes windows-speed-page.png and windows-tweaks-page.png there.
 # Needs the 32-bit Windows build (tools/test-stages/40-windows.sh makes it in
 # build/windows-i686; ZEPHRIX_WINDOWS_BUILD_DIR names another) and installs
-# what it needs besides: xvfb, xauth, imagemagick, xdotool.
+# what it needs besides (the groups xvfb and pictures of tools/packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib.sh
@@ -15,7 +15,7 @@ folder=${1:-docs/screenshots}
 build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
 program=$build/ui/win32/VozivurOzurora.exe
 [ -f "$program" ] || { echo "No $program: build it first (tools/test-stages/40-windows.sh)." >&2; exit 1; }
-bash tools/ensure-packages.sh xvfb xauth imagemagick xdotool
+bash tools/ensure-packages.sh --groups xvfb pictures
 
 export WINEPREFIX="$PWD/$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 work=$(zephrix_temp_dir shots)

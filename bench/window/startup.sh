@@ -9,8 +9,7 @@ cd "$(dirname "$0")/../.."
 source tools/lib.sh
 
 runs=${1:-40}
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev g++ pkg-config qt6-base-dev libgl-dev libbenchmark-dev \
-  fonts-liberation2 xvfb xauth xdotool hyperfine time
+bash tools/ensure-packages.sh --groups native window bench xvfb
 build=${ZEPHRIX_BUILD_DIR:-build/bench-window}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_WINDOW=ON \
   -DZEPHRIX_BUILD_BENCHMARKS=ON >/dev/null

@@ -3,9 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev acl g++ pkg-config libgtest-dev qt6-base-dev libgl-dev fonts-liberation2 \
-  qt6-wayland weston \
-  ansible-core python3-pyatspi at-spi2-core dbus xvfb xauth
+bash tools/ensure-packages.sh --groups native window tests window-tests ansible
 build=${ZEPHRIX_BUILD_DIR:-build/test}
 cmake --preset native -B "$build"
 cmake --build "$build" -j2

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev acl clang libclang-rt-14-dev libgtest-dev
+bash tools/ensure-packages.sh --groups clang tests
 build=${ZEPHRIX_SANITIZER_BUILD_DIR:-build/sanitizers}
 cmake --preset sanitizers -B "$build"
 cmake --build "$build" -j2

@@ -7,20 +7,25 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev clang libclang-rt-14-dev
+bash tools/ensure-packages.sh --groups clang
 build=${ZEPHRIX_FUZZ_BUILD_DIR:-build/fuzz}
 seconds=${ZEPHRIX_FUZZ_SECONDS:-20}
 cmake --preset fuzz -B "$build"
-targets=$(sed -n 's/^set(ZEPHRIX_FUZZ_TARGETS \(.*\))$/\1/p' fuzz/targets.cmake)
-if [ -z "$targets" ]; then
-  echo "no fuzz targets found in fuzz/targets.cmake (the list must stay on one line)"
+# The targets as the configured build lists them (fuzz/targets.cmake).
+list=$build/fuzz/targets.txt
+targets=()
+if [ -f "$list" ]; then
+  while IFS= read -r name; do [ -z "$name" ] || targets+=("$name"); done <"$list"
+fi
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "the fuzz build names no targets in $list (fuzz/targets.cmake sets ZEPHRIX_FUZZ_TARGETS)"
   exit 1
 fi
-cmake --build "$build" -j2 --target $(printf 'fuzz_%s ' $targets)
+cmake --build "$build" -j2 --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/artifacts"
 failed=0
-for name in $targets; do
+for name in "${targets[@]}"; do
   # New inputs go to the build folder's corpus; the seeds in the repository stay as they are.
   mkdir -p "$build/corpus/$name"
   log="$build/fuzz_$name.log"

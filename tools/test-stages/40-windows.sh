@@ -12,8 +12,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   # before it installs, so the new architecture's lists come with it.
   "${sudo[@]}" dpkg --add-architecture i386
 fi
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev g++-mingw-w64-i686-posix binutils-mingw-w64-i686 googletest \
-  wine wine32:i386 xvfb xauth
+bash tools/ensure-packages.sh --groups windows wine
 
 build=${ZEPHRIX_WINDOWS_BUILD_DIR:-build/windows-i686}
 export WINEPREFIX="$PWD/$build/wineprefix"

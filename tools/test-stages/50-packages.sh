@@ -18,15 +18,24 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash tools/ensure-packages.sh cmake ninja-build nlohmann-json3-dev libdtl-dev libacl1-dev g++ pkg-config qt6-base-dev libgl-dev fonts-liberation2 \
-  dpkg-dev file binutils gzip zip unzip desktop-file-utils appstream man-db groff-base lintian xvfb xauth \
-  wixl msitools xdotool
+bash tools/ensure-packages.sh --groups native window deb package-checks msi xvfb
 
-# The version users see: major.minor.revision of the project's version.
-version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\)\.\([0-9]*\)\.[0-9]*\.\([0-9]*\).*/\1.\2.\3/p' CMakeLists.txt)
-[ -n "$version" ] || { echo "cannot read the project's version from CMakeLists.txt"; exit 1; }
-# The four-part file version, which the Windows Installer package carries.
-full_version=$(sed -n 's/^project([^)]*VERSION \([0-9]*\.[0-9]*\.[0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+# fact BUILD NAME: the value of NAME that the configure step of BUILD wrote
+# into packaging/package-facts.txt (packaging/CMakeLists.txt); fails when
+# there is no such line or it is empty.
+fact() {
+  local file=$1/packaging/package-facts.txt name value
+  if [ -f "$file" ]; then
+    while IFS='=' read -r name value; do
+      if [ "$name" = "$2" ] && [ -n "$value" ]; then
+        printf '%s\n' "$value"
+        return 0
+      fi
+    done <"$file"
+  fi
+  echo "no $2 in $file: configure $1 first" >&2
+  return 1
+}
 
 build=${ZEPHRIX_PACKAGE_BUILD_DIR:-build/packages}
 # Debian's hardening flags, all of them: _FORTIFY_SOURCE, the stack
@@ -36,6 +45,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
   -DZEPHRIX_BUILD_TESTS=OFF -DZEPHRIX_BUILD_BENCHMARKS=OFF -DZEPHRIX_BUILD_WINDOW=ON \
   -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+# The version users see (major.minor.revision) and the four-part file
+# version, which the Windows Installer package carries.
+version=$(fact "$build" version)
+full_version=$(fact "$build" file_version)
 cmake --build "$build" -j2
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB)
@@ -88,15 +101,16 @@ if [ -f "$windows_build/CPackConfig.cmake" ]; then
   cmake "$windows_build" >/dev/null
   cmake --build "$windows_build" --target msi
   msi=$windows_build/didezuv-zephrix-${version}-win32.msi
-  read -r major minor build revision < <(tr . ' ' <<<"$full_version")
+  read -r major minor build_number revision < <(tr . ' ' <<<"$full_version")
   if [ "$revision" -gt 0 ]; then revision=$((revision - 1)); else minor=$((minor - 1)); fi
   older_dir=$(mktemp -d)
   trap 'rm -rf "$older_dir"' EXIT
   older=$older_dir/didezuv-zephrix-$major.$minor.$revision-win32.msi
-  cache() { sed -n "s/^$1:[A-Z]*=//p" "$windows_build/CMakeCache.txt"; }
-  cmake -DWIXL=wixl -DMSIBUILD=msibuild -DVERSION="$major.$minor.$build.$revision" -DSTAGE_DIR="$PWD/$windows_build/packaging/msi-stage" \
-    -DICON="$PWD/ui/resources/gauge.ico" -DMANUFACTURER="$(cache ZEPHRIX_COMPANY_NAME)" \
-    -DHOMEPAGE="$(cache ZEPHRIX_HOMEPAGE_URL)" -DOUTPUT="$older" -P packaging/windows/make-msi.cmake
+  manufacturer=$(fact "$windows_build" company_name)
+  homepage=$(fact "$windows_build" homepage_url)
+  cmake -DWIXL=wixl -DMSIBUILD=msibuild -DVERSION="$major.$minor.$build_number.$revision" -DSTAGE_DIR="$PWD/$windows_build/packaging/msi-stage" \
+    -DICON="$PWD/ui/resources/gauge.ico" -DMANUFACTURER="$manufacturer" \
+    -DHOMEPAGE="$homepage" -DOUTPUT="$older" -P packaging/windows/make-msi.cmake
   echo "--- checking $msi: its tables, then installed under Wine (upgrading from $(basename "$older")) and removed"
   bash tests/packaging/check-msi.sh "$msi" "$full_version" "$older"
   echo "--- checking that the checks catch faults"
