@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cli/json_output.h"
+#include "cli/session.h"
 #include "optimizer/preference_catalog.h"
 #include "optimizer/tweak_selection.h"
 
@@ -40,6 +41,33 @@ nlohmann::json ExplainChoices(const Choices& choices, std::ostream& out) {
     Line(list, out, "menu", std::string(kMenuDelayPreference),
          std::to_string(choices.clickOnly ? kClickOnlyDelay : choices.sliderValue));
     return list;
+}
+
+// What an optimize writes for each choice, starting from the profile's saved
+// choices when there are any (else the window's first ones); touches no file.
+int RunExplain(Session& s) {
+    s.result["savedChoices"] = nullptr;
+    Choices choices = DesignTimeChoices();
+    const Target target = ResolveTarget(s, "Could not read the preference file");
+    Describe(s, target);
+    // A default profile that is not there explains the first choices; a
+    // folder named with --profile must exist.
+    if (s.line.profileFolder && target.missing) return Failed(s, target.missing);
+    bool saved = false;
+    if (!target.missing && HoldsSavedChoices(target.preferenceFile)) {
+        Failure readFailure;
+        choices = LoadSavedChoices(target.preferenceFile, &readFailure);
+        if (readFailure) return Failed(s, readFailure);
+        s.result["savedChoices"] = ChoicesJson(choices);
+        saved = true;
+    }
+    s.t.out << (saved ? "From the saved choices in " + EscapeControlBytes(target.preferenceFile)
+                      : std::string("From the window's first choices (nothing saved)"))
+            << (s.line.choiceOptions.empty() ? ":\n" : ", with the options:\n");
+    ApplyChoiceOptions(s.line, choices);
+    s.result["choices"] = ChoicesJson(choices);
+    s.result["preferences"] = ExplainChoices(choices, s.t.out);
+    return kSuccess;
 }
 
 }  // namespace zephrix::cli

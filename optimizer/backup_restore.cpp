@@ -33,24 +33,12 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
 }
 
 bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure, ProfileChange* change,
-                           IfRunning ifRunning) {
-    const std::string backup = BackupFilePath(path);
-    if (!platform::FileExists(path)) {
-        Report(failure, FailureKind::kMissing, "Could not restore the preference file", path, "the preference file does not exist");
-        return false;
-    }
-    ProfileChangeRequest request;
-    request.path = path;
-    // The bytes that user.js will hold tell which of our values leave
-    // prefs.js; a backup too big to read whole is still copied, and then
-    // nothing is taken for given by it.
-    if (!platform::ReadWholeFile(backup, request.newBytes, nullptr)) request.newBytes.clear();
-    request.write = [&path, &backup](Failure* failure) { return platform::ReplaceFileWithCopy(backup, path, failure); };
-    request.failureWhat = "Could not restore the preference file";
-    request.failurePath = backup + " -> " + path;
-    request.ifRunning = ifRunning;
+                           bool force) {
+    ChangeRequest request;
+    request.kind = ChangeKind::kRestore;
+    request.force = force;
     ProfileChange ignored;
-    if (ChangeProfile(request, change != nullptr ? *change : ignored, failure) == WriteResult::kFailed) return false;
+    if (ChangeProfile(path, request, change != nullptr ? *change : ignored, failure) == WriteResult::kFailed) return false;
     if (show) show(Message{kRestoredMessage, MessageIcon::None, MessageButtons::Ok, {}});
     return true;
 }

@@ -27,15 +27,14 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
 
 // Puts the backup file back in place of the preference file, in one step, and
 // then shows "Your settings has been restored successfuly" through `show`
-// (OK only, no icon, no title of its own).
-// Only when the backup exists and can be read, and the preference file exists;
-// on any failure the preference file keeps its bytes and no message is shown.
-// It goes through ChangeProfile (profile_change.h): under Didezuv's profile
-// lock (a running Didezuv fails it, unless `ifRunning` says to write user.js
-// anyway), with our old values taken back out of prefs.js; *change tells.
+// (OK only, no icon, no title of its own). Only when the backup exists and
+// can be read; a missing preference file is made from it. On any failure the
+// preference file keeps its bytes and no message is shown. It goes through
+// ChangeProfile (profile_change.h): under Didezuv's profile lock (a running
+// Didezuv fails it, unless `force` says to write user.js anyway), with our
+// old values taken back out of prefs.js; *change tells.
 struct ProfileChange;
-enum class IfRunning;
 bool RestorePreferenceFile(std::string path, const MessageBoxFunction& show, Failure* failure = nullptr,
-                           ProfileChange* change = nullptr, IfRunning ifRunning = IfRunning{});
+                           ProfileChange* change = nullptr, bool force = false);
 
 }  // namespace zephrix

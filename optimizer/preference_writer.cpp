@@ -4,7 +4,6 @@
 
 #include "optimizer/pending_messages.h"
 #include "optimizer/preference_catalog.h"
-#include "optimizer/profile_change.h"
 #include "optimizer/profile_locator.h"
 #include "platform/platform.h"
 
@@ -37,23 +36,19 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
 }
 
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
-                                Failure* failure, ProfileChange* change, IfRunning ifRunning) {
+                                Failure* failure, ProfileChange* change, bool force) {
     if (!IsSpeedMode(mode)) {
         Report(failure, FailureKind::kUsage, "Unknown speed mode " + std::to_string(mode), {},
                "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
         return WriteResult::kFailed;
     }
-    ProfileChangeRequest request;
-    request.path = path;
-    request.newBytes = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
-    request.write = [&request](Failure* failure) {
-        return platform::ReplaceFileWithBytes(request.path, request.newBytes, failure);
-    };
-    request.failureWhat = "Could not write the preference file";
-    request.keepUsersOwnFile = true;
-    request.ifRunning = ifRunning;
+    ChangeRequest request;
+    request.kind = ChangeKind::kOptimize;
+    request.newUserJs = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
+    request.force = force;
+    request.overwriteUnread = true;
     ProfileChange ignored;
-    const WriteResult result = ChangeProfile(request, change != nullptr ? *change : ignored, failure);
+    const WriteResult result = ChangeProfile(path, request, change != nullptr ? *change : ignored, failure);
     if (result != WriteResult::kFailed) ProcessPendingMessages();
     return result;
 }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "optimizer/preference_format.h"
+#include "optimizer/profile_change.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
@@ -24,28 +25,17 @@ std::string SpeedModeMarker(SpeedMode mode);
 // tweaks block as given, the marker.
 std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock);
 
-// What a write did.
-enum class WriteResult {
-    kWritten,    // the file now holds the new bytes
-    kUnchanged,  // it held exactly these bytes already and was left alone, its time included
-    kFailed,     // nothing changed; *failure says why
-};
-
-struct ProfileChange;
-enum class IfRunning;
-
 // The one write of the preference file at `path` for a mode (0, 1 or 2; any
 // other writes nothing and fails): ComposePreferenceFile(mode, miscBlock),
 // through ChangeProfile (profile_change.h): under Didezuv's profile lock,
 // a user.js of the user's own kept as user.def first, our old values taken
 // back out of prefs.js. The old file is replaced in one step: on failure it
 // keeps its bytes and no temporary file is left. A file that cannot be read
-// is written; a profile without a preference file gets one. After a write or
-// an unchanged file the window's pending messages run once. *change (when
-// given) tells what else happened.
+// is written over (`force` also while Didezuv runs); a profile without a
+// preference file gets one. After a write or an unchanged file the window's
+// pending messages run once. *change (when given) tells what else happened.
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
-                                Failure* failure = nullptr, ProfileChange* change = nullptr,
-                                IfRunning ifRunning = IfRunning{});
+                                Failure* failure = nullptr, ProfileChange* change = nullptr, bool force = false);
 
 // Locates the default profile anew and writes its preference file for the
 // mode with miscTweakBlock. True exactly when the file holds the new bytes

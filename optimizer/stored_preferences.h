@@ -8,9 +8,13 @@
 // stays after our user.js stops giving it. Here is what takes it back out,
 // as a pure function of the file texts (standard library only).
 
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "optimizer/preference_statements.h"
 
 namespace zephrix {
 
@@ -46,5 +50,64 @@ struct StoredPreferencesCleanup {
 // line ends. A line leaves together with its LF.
 StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferences, std::string_view oldUserJs,
                                                 std::string_view newUserJs);
+
+// ---- The record of the user's own values (prefs.def) -----------------------
+//
+// While our user.js gives a preference, Didezuv writes our value over the
+// user's own line for it in prefs.js when it ends, and a value the user sets
+// in Didezuv lasts only until its next start. So at the moment our user.js
+// first gives a preference that the old user.js did not give, the statement
+// prefs.js holds for it (or its absence) is the user's own, whatever its
+// value, ours included. It is recorded then, in prefs.def beside user.def,
+// and given back when the preference leaves our user.js (a mode switch, a
+// tweak turned off, a restore): prefs.js's line for it becomes the recorded
+// one, or goes when there was none, whatever value prefs.js holds by then;
+// the entry then leaves the record. A preference with no entry (a profile
+// tuned before the record existed) leaves by the value-matched rule of
+// CleanStoredPreferences. Where prefs.js cannot be changed now (Didezuv runs,
+// or it cannot be written), the give-backs stay pending in the record and
+// are done by the next run that can.
+
+// prefs.def in the profile folder of the user.js at `userJsPath`.
+std::string PrefsRecordPath(const std::string& userJsPath);
+
+// Each of our preferences that our user.js took over: the statement prefs.js
+// held for it then (`user_pref("name", value);`), or none.
+using PrefsRecord = std::map<std::string, std::optional<std::string>, std::less<>>;
+
+// The record's text: a comment header, then one line an entry, sorted by
+// name: the statement, or `// none: "name"`. Only our own preferences are
+// taken from it; anything else in it is ignored.
+PrefsRecord ParsePrefsRecord(std::string_view text);
+std::string FormatPrefsRecord(const PrefsRecord& record);
+
+// What is known of prefs.js for a change.
+struct PrefsJsInput {
+    enum class State { kMissing, kReadable, kUnreadable };
+    State state = State::kMissing;
+    std::string_view text;     // kReadable
+    bool changeable = false;   // it may be written now (Didezuv does not run, it takes a new file)
+    bool didezuvRunning = false;
+};
+
+// What a change of user.js from `oldUserJs` to `newUserJs` does to prefs.js
+// and to the record.
+struct PrefsJsChange {
+    std::vector<TextEdit> edits;              // on prefs.js, in order; empty: it stays as it is
+    std::vector<std::string> removedLines;    // the lines that leave it, without their line end
+    std::vector<std::string> restoredLines;   // the user's own lines that come back
+    PrefsRecord recordDuring;  // the record while user.js is replaced: the new entries added
+    PrefsRecord recordAfter;   // once prefs.js and user.js are written: the given-back entries gone
+};
+
+// `oldUserJs` is nullopt when user.js could not be read (nothing is taken
+// for given by it then).
+PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::string_view newUserJs,
+                                const PrefsJsInput& prefsJs, const PrefsRecord& record);
+
+// The text with the edits made, as pieces: views into `text` and into the
+// edits' replacements (which must outlive them), so that a big file is
+// written without a second copy of it.
+std::vector<std::string_view> EditedPieces(std::string_view text, const std::vector<TextEdit>& edits);
 
 }  // namespace zephrix

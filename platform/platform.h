@@ -75,9 +75,10 @@ EntryState LookUpEntryState(const std::string& path, Failure* failure);
 bool IsDirectory(const std::string& path);
 
 // What ReplaceFileWithBytes would meet first at `target`, told without
-// writing anything: false, with the kind and the system's words in *failure, when the
-// target is a folder or (POSIX) its folder takes no new file from this
-// process. On Windows only the first is known without trying.
+// writing anything: false, with the kind and the system's words in *failure,
+// when its folder is missing, it is a link the link rule refuses, it is a
+// folder (or anything but a plain file), or (POSIX) its folder takes no new
+// file from this process.
 bool CanReplaceFile(const std::string& target, Failure* failure);
 
 // Sets the file's attributes (kNormal clears read-only, hidden, system and
@@ -115,9 +116,16 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, Fai
                           KeepAccess keep = KeepAccess::kOwnerMayWrite);
 
 // The same, with the bytes of `parts` one after the other (so that a file
-// made of pieces of another needs no copy of it in memory).
+// made of pieces of another needs no copy of it in memory). With
+// `accessLike` (an existing file), the new file gets that file's owner,
+// group and permissions (Windows: its access control list) instead, as a
+// copy of it would.
 bool ReplaceFileWithParts(const std::string& target, const std::vector<std::string_view>& parts, Failure* failure,
-                          KeepAccess keep = KeepAccess::kOwnerMayWrite);
+                          KeepAccess keep = KeepAccess::kOwnerMayWrite, const std::string& accessLike = {});
+
+// Removes a plain file (never a folder, and a link itself is refused:
+// kLinkRefused). A file that is not there is no failure.
+bool RemovePlainFile(const std::string& path, Failure* failure);
 
 // Whose owner, group and permissions (Windows: access control list) a copy gets: those of the target it
 // replaces (those of the source when there is no target yet), or always

@@ -585,10 +585,14 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool CanReplaceFile(const std::string& target, Failure* failure) {
-    if (IsDirectory(target)) return Fail(failure, EISDIR);
-    const std::string::size_type slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return Fail(failure, errno);
+    // The same first steps as a replace: the folder and the link rule.
+    Destination to;
+    if (!OpenDestination(target, to, failure)) return false;
+    struct stat info {};
+    if (::fstatat(to.folder.Get(), to.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(info.st_mode)) {
+        return FailWith(failure, FailureKind::kNotAFile, S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "Not a regular file");
+    }
+    if (::faccessat(to.folder.Get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return Fail(failure, errno);
     return true;
 }
 
@@ -635,14 +639,29 @@ bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, Fai
 }
 
 bool ReplaceFileWithParts(const std::string& target, const std::vector<std::string_view>& parts, Failure* failure,
-                          KeepAccess keep) {
+                          KeepAccess keep, const std::string& accessLike) {
     const Fill fill = [&parts](int fd, Failure* why) {
         for (const std::string_view part : parts) {
             if (!WriteAll(fd, part, why)) return false;
         }
         return true;
     };
-    return ReplaceFile(target, Access{}, true, keep, fill, failure);
+    Access like;
+    if (!accessLike.empty()) {
+        const FileDescriptor folder(::open(FolderOf(accessLike).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.IsOpen()) like = AccessOfExisting(folder.Get(), BaseName(accessLike));
+    }
+    return ReplaceFile(target, like, !like.known, keep, fill, failure);
+}
+
+bool RemovePlainFile(const std::string& path, Failure* failure) {
+    if (ShouldFail("unlink", failure)) return false;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? true : Fail(failure, errno);
+    if (S_ISLNK(info.st_mode)) return FailWith(failure, FailureKind::kLinkRefused, "it is a link");
+    if (!S_ISREG(info.st_mode)) return FailWith(failure, FailureKind::kNotAFile, "Not a regular file");
+    if (::unlink(path.c_str()) != 0) return errno == ENOENT ? true : Fail(failure, errno);
+    return true;
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, Failure* failure,

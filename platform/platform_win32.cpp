@@ -475,8 +475,12 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool CanReplaceFile(const std::string& target, Failure* failure) {
-    if (!IsDirectory(target)) return true;
-    return FailWith(failure, FailureKind::kNotAFile, ErrorText(ERROR_ACCESS_DENIED));
+    // The same first steps as a replace: the link rule, then the folder.
+    std::string resolved;
+    if (!ResolveWriteTarget(target, resolved, failure)) return false;
+    if (IsDirectory(resolved)) return FailWith(failure, FailureKind::kNotAFile, ErrorText(ERROR_ACCESS_DENIED));
+    if (!IsDirectory(FolderOf(resolved))) return Fail(failure, ERROR_PATH_NOT_FOUND);
+    return true;
 }
 
 bool SetAttributes(const std::string& path, unsigned attributes, Failure* failure) {
@@ -512,7 +516,7 @@ bool ReplaceFileWithBytes(const std::string& linkOrTarget, std::string_view byte
 }
 
 bool ReplaceFileWithParts(const std::string& linkOrTarget, const std::vector<std::string_view>& parts,
-                          Failure* failure, KeepAccess keep) {
+                          Failure* failure, KeepAccess keep, const std::string& accessLike) {
     std::string target;
     if (!ResolveWriteTarget(linkOrTarget, target, failure)) return false;
     RemoveStaleTemporaries(FolderOf(target), BaseName(target));
@@ -526,7 +530,23 @@ bool ReplaceFileWithParts(const std::string& linkOrTarget, const std::vector<std
             return false;
         }
     }
-    return CommitTemporary(std::move(file), temporary, target, AccessSource(target, {}), failure, keep);
+    const std::wstring like = accessLike.empty() ? std::wstring() : AccessSource(accessLike, {});
+    return CommitTemporary(std::move(file), temporary, target, like.empty() ? AccessSource(target, {}) : like, failure,
+                           keep);
+}
+
+bool RemovePlainFile(const std::string& path, Failure* failure) {
+    if (ShouldFail("DeleteFileW", failure)) return false;
+    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? true : Fail(failure, error);
+    }
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return FailWith(failure, FailureKind::kLinkRefused, "it is a link");
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FailWith(failure, FailureKind::kNotAFile, "Not a regular file");
+    if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) ::SetFileAttributesW(Wide(path).c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (!::DeleteFileW(Wide(path).c_str())) return FailWithLastError(failure);
+    return true;
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTarget, Failure* failure,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "optimizer/backup_restore.h"
+#include "optimizer/profile_change.h"
 #include "platform/platform.h"
 #include "test_support.h"
 
@@ -78,7 +79,8 @@ TEST_F(BackupRestoreTest, AFailedBackupKeepsTheOldOne) {
 }
 
 TEST_F(BackupRestoreTest, RestorePutsTheBackupBackAndSaysSo) {
-    WriteBytes(userJs, "changed");
+    const std::string ours = "user_pref(\"didezuv.zephrix.speedmode\", 0);";
+    WriteBytes(userJs, ours);
     WriteBytes(userDef, "original");
     ASSERT_TRUE(test::MakeReadOnly(userJs));
     for (int round = 0; round < 2; ++round) {
@@ -95,6 +97,21 @@ TEST_F(BackupRestoreTest, RestorePutsTheBackupBackAndSaysSo) {
     EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
 }
 
+// A user.js of the user's own that user.def does not hold is kept beside
+// it, named with the moment, before restore replaces it.
+TEST_F(BackupRestoreTest, RestoreKeepsAUserJsOfTheUsersOwnBeside) {
+    WriteBytes(userJs, "changed by hand");
+    WriteBytes(userDef, "original");
+    ProfileChange change;
+    ASSERT_TRUE(RestorePreferenceFile(userJs.string(), box.Function(), nullptr, &change));
+    EXPECT_EQ(ReadBytes(userJs), "original");
+    const std::vector<std::string> names = test::ListFolder(userJs.parent_path());
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[2].starts_with("user.js.kept-")) << names[2];
+    EXPECT_EQ(change.keptUserJsAs, (userJs.parent_path() / names[2]).string());
+    EXPECT_EQ(ReadBytes(userJs.parent_path() / names[2]), "changed by hand");
+}
+
 TEST_F(BackupRestoreTest, RestoreWithoutABackupKeepsThePreferenceFile) {
     WriteBytes(userJs, "current");
     Failure failure;
@@ -108,45 +125,43 @@ TEST_F(BackupRestoreTest, RestoreWithoutABackupKeepsThePreferenceFile) {
     EXPECT_EQ(ReadBytes(userJs), "current");
 }
 
-TEST_F(BackupRestoreTest, RestoreWithoutAPreferenceFileDoesNothing) {
+// The user deleted user.js: restore makes it from user.def.
+TEST_F(BackupRestoreTest, RestoreWithoutAPreferenceFileMakesItFromTheBackup) {
     WriteBytes(userDef, "original");
-    EXPECT_FALSE(RestorePreferenceFile(userJs.string(), box.Function()));
-    EXPECT_FALSE(test::fs::exists(userJs));
-    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(RestorePreferenceFile(userJs.string(), box.Function()));
+    EXPECT_EQ(ReadBytes(userJs), "original");
+    EXPECT_EQ(box.shown.size(), 1u);
 }
 
 TEST_F(BackupRestoreTest, EveryFailingFileSystemCallKeepsBothFiles) {
+    // user.js is ours, so restore keeps no copy of it beside.
+    const std::string current = "user_pref(\"didezuv.zephrix.speedmode\", 0);";
     for (const bool restore : {false, true}) {
-        WriteBytes(userJs, "current");
-        WriteBytes(userDef, "old backup");
-        platform::testing::FailNthCall(0);
-        const long calls = [&] {
-            if (restore) {
-                RestorePreferenceFile(userJs.string(), box.Function());
-            } else {
-                BackupPreferenceFile(userJs.string(), box.Function());
-            }
-            return platform::testing::CallsCounted();
-        }();
-        ASSERT_GT(calls, 3);
-        for (long n = 1; n <= calls; ++n) {
-            WriteBytes(userJs, "current");
+        const auto reset = [&] {
+            WriteBytes(userJs, current);
             WriteBytes(userDef, "old backup");
-            platform::testing::FailNthCall(n);
-            Failure failure;
-            const bool ok = restore ? RestorePreferenceFile(userJs.string(), box.Function(), &failure)
-                                    : BackupPreferenceFile(userJs.string(), box.Function(), &failure) ==
-                                          BackupResult::Copied;
-            platform::testing::FailNthCall(0);
-            const std::string expectedJs = ok && restore ? "old backup" : "current";
-            const std::string expectedDef = ok && !restore ? "current" : "old backup";
-            EXPECT_EQ(ReadBytes(userJs), expectedJs) << (restore ? "restore" : "backup") << " call " << n;
-            EXPECT_EQ(ReadBytes(userDef), expectedDef) << (restore ? "restore" : "backup") << " call " << n;
-            if (!ok) {
-                EXPECT_FALSE(failure.Describe().empty());
-            }
-            EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
-        }
+        };
+        const long calls = test::FailEachCallInTurn<std::pair<bool, Failure>>(
+            reset,
+            [&] {
+                Failure failure;
+                const bool ok = restore ? RestorePreferenceFile(userJs.string(), box.Function(), &failure)
+                                        : BackupPreferenceFile(userJs.string(), box.Function(), &failure) ==
+                                              BackupResult::Copied;
+                return std::pair{ok, failure};
+            },
+            [&](long n, const std::pair<bool, Failure>& result) {
+                const auto& [ok, failure] = result;
+                const char* what = restore ? "restore" : "backup";
+                EXPECT_EQ(ReadBytes(userJs), ok && restore ? "old backup" : current) << what << " call " << n;
+                EXPECT_EQ(ReadBytes(userDef), ok && !restore ? current : "old backup") << what << " call " << n;
+                if (!ok) {
+                    EXPECT_FALSE(failure.Describe().empty()) << what << " call " << n;
+                }
+                EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}))
+                    << what << " call " << n;
+            });
+        EXPECT_GT(calls, 3);
     }
 }
 

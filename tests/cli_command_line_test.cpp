@@ -45,9 +45,11 @@ TEST(CommandLineParsingTest, EachLineGivesItsStatusAndText) {
         {{"--profile", "{dir}", "status"}, 0, "Profile folder:   {dir} (found)", ""},
         {{"status", "--profile", "{dir}"}, 0, "Profile folder:   {dir} (found)", ""},
         {{"--profile={dir}", "--json", "status"}, 0, "\"command\": \"status\"", ""},
-        {{"--mode", "slow", "optimize", "--dry-run", "--profile", "{dir}"}, 0, "user_pref(", ""},
+        // (A profile without user.js: its first Optimize would keep an empty user.def.)
+        {{"--mode", "slow", "optimize", "--dry-run", "--profile", "{dir}"}, 0, "user_pref(",
+         "user.def would be made, empty, for restore to return to (there is no user.js)\n"},
         {{"optimize", "--dry-run", "--tweak=no-blink=on", "--menu=0", "--profile={dir}"}, 0,
-         "user_pref(\"browser.blink_allowed\", false);", ""},
+         "user_pref(\"browser.blink_allowed\", false);", "user.def would be made"},
         {{"--", "status"}, 0, "Speed mode:", ""},
         // An option is never taken as another option's value.
         {{"status", "--profile", "--json"}, 2, "", "zephrix: --profile takes DIR (see 'zephrix status --help')\n"},
@@ -56,7 +58,9 @@ TEST(CommandLineParsingTest, EachLineGivesItsStatusAndText) {
         {{"optimize", "--menu=-0"}, 2, "", "not '-0'"},
         {{"optimize", "--menu=+5"}, 2, "", "not '+5'"},
         {{"optimize", "--menu= 5"}, 2, "", "not ' 5'"},
-        {{"optimize", "--menu=1200"}, 0, "", ""},
+        {{"optimize", "--menu=1200"}, 0, "", "user.def was made, empty"},
+        {{"optimize", "--menu=01200"}, 0, "", "user.def was made, empty"},
+        {{"optimize", "--menu=1201"}, 2, "", "not '1201'"},
         {{"status", "--json=yes"}, 2, "", "--json takes no value"},
         // Mistakes, with the nearest right word.
         {{"stauts"}, 2, "", "zephrix: unknown command 'stauts'; did you mean 'status'? (see 'zephrix --help')\n"},
@@ -192,7 +196,7 @@ TEST(CommandLineParsingTest, BackupAndRestoreChangeNothingThatIsAlreadyRight) {
     const fs::path userJs = tree.MakeProfile();
     const fs::path userDef = userJs.parent_path() / "user.def";
     ASSERT_EQ(RunTool({"optimize"}).status, 0);
-    ASSERT_EQ(RunTool({"backup"}).status, 0);
+    ASSERT_EQ(RunTool({"backup", "--yes"}).status, 0);
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(userJs, old);
     fs::last_write_time(userDef, old);

@@ -56,8 +56,8 @@ TEST_F(CliProfileTest, OptimizeTakesOurOldValuesOutOfPrefsJs) {
     ASSERT_EQ(result.status, 0) << result.err;
     const json r = Json(result);
     EXPECT_EQ(r["removedFromPrefs"], json::array({kMaxTextRun}));
-    EXPECT_EQ(r["running"], false);
-    EXPECT_EQ(r["backedUp"], false);
+    EXPECT_EQ(r["didezuvRunning"], false);
+    EXPECT_TRUE(r["keptUserJsAs"].is_null()) << r;
     EXPECT_EQ(ReadBytes(prefsJs_), "// Didezuv Preferences\n\n"
                                    "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\n"
                                    "user_pref(\"didezuv.zephrix.speedmode\", 2);\n");
@@ -98,7 +98,7 @@ TEST_F(CliProfileTest, ARunningDidezuvStopsOptimizeAndRestoreUnlessForced) {
         withJson.push_back("--json");
         result = RunTool(withJson);
         EXPECT_EQ(Json(result)["error"]["what"], "running") << result.out;
-        EXPECT_EQ(Json(result)["running"], true);
+        EXPECT_EQ(Json(result)["didezuvRunning"], true);
         EXPECT_EQ(ReadBytes(userJs_), slow_);
         EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterSlow);
     }
@@ -146,12 +146,12 @@ TEST(CliOwnFileTest, TheUsersOwnUserJsIsKeptAsUserDefAndSaidSo) {
     WriteBytes(userJs, own);
     Outcome result = RunTool({"optimize", "--json"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(Json(result)["backedUp"], true);
+    EXPECT_EQ(Json(result)["keptUserJsAs"], (userJs.parent_path() / "user.def").string());
     EXPECT_NE(result.err.find("was kept as " + (userJs.parent_path() / "user.def").string()), std::string::npos)
         << result.err;
     EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), own);
     result = RunTool({"optimize", "--mode", "slow", "--json"});
-    EXPECT_EQ(Json(result)["backedUp"], false);
+    EXPECT_TRUE(Json(result)["keptUserJsAs"].is_null());
     EXPECT_TRUE(result.err.empty()) << result.err;
 }
 

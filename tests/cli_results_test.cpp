@@ -52,23 +52,27 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     EXPECT_EQ(r["choices"], json::parse(R"({"mode": "slow", "menu": 250, "tweaks": {"no-blink": "on",
         "error-pages": "off", "autofill": "on", "go-button": "on", "ssl-cache": "off", "trim-memory": "off"}})"));
     EXPECT_TRUE(r.contains("error") && r["error"].is_null()) << r;
+    // The original state, no user.js, was kept as an empty user.def.
+    EXPECT_EQ(r["keptUserJsAs"], (userJs.parent_path() / "user.def").string());
+    EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), "");
 
     r = RunJson({"status"}, 0);
     EXPECT_EQ(r["command"], "status");
     EXPECT_EQ(r["changed"], false);
     EXPECT_EQ(r["choices"]["mode"], "slow");
     EXPECT_EQ(r["preferenceFileFound"], true);
-    EXPECT_EQ(r["backupFileFound"], false);
+    EXPECT_EQ(r["backupFileFound"], true);
 
-    r = RunJson({"backup"}, 0);
-    EXPECT_EQ(r["changed"], true);
-    EXPECT_EQ(r["backupFile"], (userJs.parent_path() / "user.def").string());
     // An existing backup of other bytes without --yes is kept: a failure, as
     // without --json.
-    ASSERT_EQ(RunTool({"optimize", "--mode", "fast"}).status, 0);
     r = RunJson({"backup"}, 1);
     EXPECT_EQ(r["changed"], false);
+    EXPECT_EQ(r["error"]["what"], "declined");
     EXPECT_EQ(r["error"]["path"], (userJs.parent_path() / "user.def").string());
+    r = RunJson({"backup", "--yes"}, 0);
+    EXPECT_EQ(r["changed"], true);
+    EXPECT_EQ(r["backupFile"], (userJs.parent_path() / "user.def").string());
+    ASSERT_EQ(RunTool({"optimize", "--mode", "fast"}).status, 0);
 
     r = RunJson({"restore"}, 0);
     EXPECT_EQ(r["changed"], true);
@@ -78,7 +82,7 @@ TEST(CommandLineResultsTest, JsonResultsOfEachCommand) {
     fs::remove(userJs.parent_path() / "user.def");
     r = RunJson({"restore"}, 1);
     EXPECT_EQ(r["changed"], false);
-    EXPECT_EQ(r["error"]["what"], "missing");
+    EXPECT_EQ(r["error"]["what"], "no-backup");
     EXPECT_FALSE(r["error"]["reason"].get<std::string>().empty());
     const Outcome usage = RunTool({"optimize", "--mode", "warp", "--json"});
     EXPECT_EQ(usage.status, 2);
@@ -116,7 +120,7 @@ TEST(CommandLineResultsTest, ProfileOptionWorksOnThatFolderOnlyAndNeverCreatesIt
     EXPECT_EQ(ReadSpeedMode((other / "user.js").string()), 1);
     r = RunJson({"status", "--profile=" + other.string()}, 0);
     EXPECT_EQ(r["choices"]["mode"], "medium");
-    EXPECT_EQ(RunTool({"backup", "--profile", other.string()}).status, 0);
+    EXPECT_EQ(RunTool({"backup", "--yes", "--profile", other.string()}).status, 0);
     EXPECT_EQ(ReadBytes(other / "user.def"), ReadBytes(other / "user.js"));
     EXPECT_EQ(RunTool({"restore", "--profile", other.string()}).status, 0);
     EXPECT_FALSE(fs::exists(tree.DidezuvFolder())) << "the default profile was not looked for, nor made";
@@ -210,7 +214,8 @@ TEST(CommandLineResultsTest, AnUnchangedFileIsNotRewritten) {
     EXPECT_EQ(fs::last_write_time(userJs), old);
     EXPECT_EQ(RunJson({"optimize"}, 0)["changed"], false);
     EXPECT_EQ(fs::last_write_time(userJs), old);
-    EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"});
+    // The files the first run made: the original state as user.def, the record.
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"prefs.def", "user.def", "user.js"}));
 
     // One byte off (a hand edit) is a change: the file is written again.
     std::string bytes = ReadBytes(userJs);

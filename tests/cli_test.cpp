@@ -53,7 +53,8 @@ TEST(CommandLineTest, StatusShowsTheFilesAndTheChoices) {
     EXPECT_NE(result.out.find(test::Native("Profile:          Profiles/x.default (found)")), std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find(userJs.string() + " (found)"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("user.def (missing)"), std::string::npos) << result.out;
+    // The first Optimize kept the original state (no user.js) as an empty user.def.
+    EXPECT_NE(result.out.find("user.def (found)"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Speed mode:       Slow (analog 57 Kbps modem or slower)"), std::string::npos);
     EXPECT_NE(result.out.find("[x] autofill"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[ ] no-blink"), std::string::npos) << result.out;
@@ -145,10 +146,13 @@ TEST(CommandLineTest, FailuresExitWith1AndOneClearLine) {
     EXPECT_NE(result.err.find("no Didezuv profile was found"), std::string::npos) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
 
-    tree.MakeProfile();
+    const auto userJs = tree.MakeProfile();
     result = RunTool({"restore"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("Could not restore the preference file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Could not restore user.js: " + (userJs.parent_path() / "user.def").string() +
+                              ": there is no user.def to restore"),
+              std::string::npos)
+        << result.err;
     result = RunTool({"backup"});
     EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("Could not back up the preference file"), std::string::npos) << result.err;
@@ -268,8 +272,9 @@ TEST(CommandLineTest, OutputThatCannotBeWrittenIsAFailure) {
 TEST(CommandLineTest, TheProgramFailsWhenStandardOutputIsFull) {
     AppdataTree tree;
     tree.MakeProfile();
+    ASSERT_EQ(RunTool({"optimize", "--mode", "fast"}).status, 0);
     const auto err = tree.Root() / "err.txt";
-    for (const std::string command : {"status", "--version", "optimize"}) {
+    for (const std::string command : {"status", "--version", "optimize --mode slow"}) {
         const int status = test::RunShellCommand(test::ShellQuote(ZEPHRIX_CLI_PATH) + " " + command +
                                                  " >/dev/full 2>" + test::ShellQuote(err));
         EXPECT_EQ(status, cli::kFailed) << command;

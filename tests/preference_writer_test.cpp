@@ -44,8 +44,9 @@ TEST_P(WriteGoldenFileTest, WritesExactlyTheExpectedBytes) {
     ASSERT_EQ(WritePreferenceFile(GetParam().mode, userJs.string(), block), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + GetParam().expectedFile)));
     // The user's own old file (it holds no saved choices) is kept as user.def
-    // before it is first replaced; no temporary file is left.
-    EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}));
+    // before it is first replaced, and the record of the user's prefs.js lines
+    // is made; no temporary file is left.
+    EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"prefs.def", "user.def", "user.js"}));
     EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), kOldContent);
 
     ASSERT_EQ(WritePreferenceFile(GetParam().mode, userJs.string(), block), WriteResult::kUnchanged);
@@ -82,12 +83,20 @@ TEST(ModuleBlockTest, TheWritersWriteTheLastBlockThatWasBuilt) {
     ASSERT_TRUE(ApplySpeedMode(kMedium));
     EXPECT_EQ(ReadBytes(userJs), expected) << "a failed build keeps the block";
 
+    // Each named writer writes its own mode with the block last built.
     using NamedWriter = bool (*)(std::string, Failure*);
-    for (const auto& [write, mode] : {std::pair<NamedWriter, SpeedMode>{&WriteFastProfile, kFast},
-                                      std::pair<NamedWriter, SpeedMode>{&WriteMediumProfile, kMedium},
-                                      std::pair<NamedWriter, SpeedMode>{&WriteSlowProfile, kSlow}}) {
-        ASSERT_TRUE(write(userJs.string(), nullptr)) << mode;
-        EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(mode, *ComposeMiscTweakBlock(selection))) << mode;
+    struct Named {
+        NamedWriter write;
+        const char* selection;
+        const char* expectedFile;
+    };
+    for (const Named& named : {Named{&WriteFastProfile, "true:false:true:false:false:false:65000", "fast_design_time.js"},
+                               Named{&WriteMediumProfile, selection, "medium_all_checked_250.js"},
+                               Named{&WriteSlowProfile, "true:false:false:true:false:false:0", "slow_none_checked_0.js"}}) {
+        ASSERT_TRUE(BuildMiscTweakBlock(named.selection));
+        ASSERT_TRUE(named.write(userJs.string(), nullptr)) << named.expectedFile;
+        EXPECT_EQ(ReadBytes(userJs), ReadBytes(DataFile(std::string("expected/") + named.expectedFile)))
+            << named.expectedFile;
     }
 }
 
@@ -172,52 +181,53 @@ TEST(ApplySpeedModeTest, PreferenceFileThatIsAFolderIsLeftAlone) {
 TEST(ApplySpeedModeTest, EveryFailingFileSystemCallKeepsTheOldFile) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
-    test::WriteBytes(userJs, kOldContent);
+    const test::fs::path folder = userJs.parent_path();
     ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
-
-    // Count the calls of one whole write, then make each of them fail in turn.
-    platform::testing::FailNthCall(0);
-    ASSERT_TRUE(ApplySpeedMode(kSlow));
-    const long calls = platform::testing::CallsCounted();
-    ASSERT_GT(calls, 3);
-    const std::string written = ReadBytes(userJs);
-
-    const test::fs::path userDef = userJs.parent_path() / "user.def";
-    for (long n = 1; n <= calls; ++n) {
-        // Each run keeps the user's own old file as user.def first.
-        test::RemoveLeftover(userDef);
+    std::string written;
+    const auto reset = [&] {
+        for (const std::string& name : test::ListFolder(folder)) {
+            if (name != "user.js") test::RemoveLeftover(folder / name);
+        }
         // A read-only old file also keeps its mode when the write fails.
         test::MakeWritable(userJs);
         test::WriteBytes(userJs, kOldContent);
         ASSERT_TRUE(test::MakeReadOnly(userJs));
-        platform::testing::FailNthCall(n);
-        Failure failure;
-        const bool ok = ApplySpeedMode(kSlow, &failure);
-        platform::testing::FailNthCall(0);
-        const std::string now = ReadBytes(userJs);
-        if (ok) {
-            // Success always means the whole new file.
-            EXPECT_EQ(now, written) << "call " << n;
-        } else {
-            EXPECT_EQ(now, kOldContent) << "call " << n;
-            EXPECT_FALSE(failure.Describe().empty()) << "call " << n;
+    };
+    const auto calls = test::FailEachCallInTurn<std::pair<bool, Failure>>(
+        reset,
+        [&] {
+            Failure failure;
+            const bool ok = ApplySpeedMode(kSlow, &failure);
+            if (written.empty() && ok) written = ReadBytes(userJs);
+            return std::pair{ok, failure};
+        },
+        [&](long n, const std::pair<bool, Failure>& result) {
+            const auto& [ok, failure] = result;
+            // Success always means the whole new file, failure the old one.
+            EXPECT_EQ(ReadBytes(userJs), ok ? written : kOldContent) << "call " << n;
+            if (!ok) {
+                EXPECT_FALSE(failure.Describe().empty()) << "call " << n;
 #ifdef _WIN32
-            EXPECT_FALSE(test::IsWritable(userJs)) << "call " << n;
+                EXPECT_FALSE(test::IsWritable(userJs)) << "call " << n;
 #else
-            struct stat info {};
-            ASSERT_EQ(::stat(userJs.c_str(), &info), 0);
-            EXPECT_EQ(info.st_mode & 0777, 0444u) << "call " << n;
+                struct stat info {};
+                ASSERT_EQ(::stat(userJs.c_str(), &info), 0);
+                EXPECT_EQ(info.st_mode & 0777, 0444u) << "call " << n;
 #endif
-        }
-        // user.def, when it was made, is the whole old file.
-        const std::vector<std::string> names = test::ListFolder(userJs.parent_path());
-        if (ok || names.size() == 2) {
-            EXPECT_EQ(names, (std::vector<std::string>{"user.def", "user.js"})) << "call " << n;
-            EXPECT_EQ(ReadBytes(userDef), kOldContent) << "call " << n;
-        } else {
-            EXPECT_EQ(names, std::vector<std::string>{"user.js"}) << "call " << n;
-        }
-    }
+            }
+            // The user's own old file is never gone: a copy of it (user.def,
+            // or one beside it when user.def could not be read) is all of it,
+            // and after a success there is one.
+            bool kept = false;
+            for (const std::string& name : test::ListFolder(folder)) {
+                if (name == "user.js" || name == "prefs.def") continue;
+                EXPECT_TRUE(name == "user.def" || name.starts_with("user.js.kept-")) << name << ", call " << n;
+                EXPECT_EQ(ReadBytes(folder / name), kOldContent) << name << ", call " << n;
+                kept = true;
+            }
+            EXPECT_TRUE(kept || !ok) << "call " << n;
+        });
+    EXPECT_GT(calls, 3);
 }
 
 TEST(ApplySpeedModeTest, ProcessesPendingMessagesOnceAfterASuccessfulWriteOnly) {

@@ -67,8 +67,8 @@ protected:
     fs::path userDef = folder / "user.def";
 
     WriteResult Optimize(SpeedMode mode, ProfileChange& change, Failure* failure = nullptr,
-                         IfRunning ifRunning = IfRunning::kStop) {
-        return WritePreferenceFile(mode, userJs.string(), Block(), failure, &change, ifRunning);
+                         bool force = false) {
+        return WritePreferenceFile(mode, userJs.string(), Block(), failure, &change, force);
     }
 };
 
@@ -82,10 +82,10 @@ TEST_F(ProfileChangeTest, OptimizeTakesBackWhatTheNewUserJsNoLongerGives) {
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
     EXPECT_EQ(ReadBytes(prefsJs), Erase(kStoredAfterSlow, kMaxTextRun));
-    EXPECT_EQ(change.removedFromStored, std::vector<std::string>{"user_pref(\"content.maxtextrun\", 8191);"});
-    EXPECT_FALSE(change.storedFailure);
+    EXPECT_EQ(change.removedFromPrefsJs, std::vector<std::string>{"user_pref(\"content.maxtextrun\", 8191);"});
+    EXPECT_FALSE(change.prefsJsFailure);
     EXPECT_FALSE(change.running);
-    EXPECT_FALSE(change.backedUp);
+    EXPECT_TRUE(change.keptUserJsAs.empty());
     EXPECT_EQ(test::ListFolder(folder), (std::vector<std::string>{"prefs.js", "user.js"}));
 }
 
@@ -102,7 +102,7 @@ TEST_F(ProfileChangeTest, RestoreTakesBackEveryValueOfOurs) {
         userJs.string(), [&](const Message& m) { shown.push_back(m); return MessageAnswer::Ok; }, nullptr, &change));
     EXPECT_EQ(ReadBytes(userJs), own);
     EXPECT_EQ(ReadBytes(prefsJs), kHeader + "user_pref(\"browser.startup.homepage\", \"https://example.org/\\\"q\\\"\");\n");
-    EXPECT_EQ(change.removedFromStored.size(), 7u);
+    EXPECT_EQ(change.removedFromPrefsJs.size(), 7u);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, "Your settings has been restored successfuly");
 }
@@ -120,12 +120,12 @@ TEST_F(ProfileChangeTest, PrefsJsIsRewrittenOnlyWhenALineLeaves) {
     ASSERT_EQ(Optimize(kSlow, change), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(prefsJs), kStoredAfterSlow);
     EXPECT_EQ(fs::last_write_time(prefsJs), old);
-    EXPECT_TRUE(change.removedFromStored.empty());
+    EXPECT_TRUE(change.removedFromPrefsJs.empty());
 
     fs::remove(prefsJs);
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
     EXPECT_FALSE(fs::exists(prefsJs));
-    EXPECT_FALSE(change.storedFailure);
+    EXPECT_FALSE(change.prefsJsFailure);
 }
 
 // A prefs.js that cannot be read never stops the user.js change: user.js is
@@ -138,9 +138,9 @@ TEST_F(ProfileChangeTest, AnUnreadablePrefsJsIsReportedAndUserJsIsWrittenAnyway)
     ASSERT_EQ(Optimize(kFast, change, &failure), WriteResult::kWritten);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
     EXPECT_TRUE(fs::is_directory(prefsJs / "inside"));
-    EXPECT_EQ(change.storedFailure.action, kStoredPreferencesWhat);
-    EXPECT_EQ(change.storedFailure.path, prefsJs.string());
-    EXPECT_FALSE(change.storedFailure.reason.empty());
+    EXPECT_EQ(change.prefsJsFailure.action, kPrefsJsAction);
+    EXPECT_EQ(change.prefsJsFailure.path, prefsJs.string());
+    EXPECT_FALSE(change.prefsJsFailure.reason.empty());
     EXPECT_FALSE(failure);
 }
 
@@ -165,7 +165,7 @@ TEST_F(ProfileChangeTest, APrefsJsThatCannotBeReadKeepsItsBytes) {
     ASSERT_EQ(::chmod(prefsJs.c_str(), 0200), 0);
     ProfileChange change;
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
-    EXPECT_EQ(change.storedFailure.action, kStoredPreferencesWhat);
+    EXPECT_EQ(change.prefsJsFailure.action, kPrefsJsAction);
     ::chmod(prefsJs.c_str(), 0600);
     EXPECT_EQ(ReadBytes(prefsJs), kStoredAfterSlow);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
@@ -190,8 +190,8 @@ TEST_F(ProfileChangeTest, LinksAreWrittenThrough) {
 #endif
 
 // A user.js of the user's own (no markers) with no user.def: kept as
-// user.def first, same bytes (and permissions), and said so. With a user.def
-// there, or with our markers in user.js, nothing is kept.
+// user.def first, same bytes (and permissions), and said so. With our
+// markers in user.js nothing is kept.
 TEST_F(ProfileChangeTest, TheUsersOwnUserJsIsKeptAsUserDefBeforeTheFirstReplacement) {
     const std::string own = "// mine\r\nuser_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
     WriteBytes(userJs, own);
@@ -200,7 +200,7 @@ TEST_F(ProfileChangeTest, TheUsersOwnUserJsIsKeptAsUserDefBeforeTheFirstReplacem
 #endif
     ProfileChange change;
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
-    EXPECT_TRUE(change.backedUp);
+    EXPECT_FALSE(change.keptUserJsAs.empty());
     EXPECT_EQ(ReadBytes(userDef), own);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
 #ifndef _WIN32
@@ -211,14 +211,18 @@ TEST_F(ProfileChangeTest, TheUsersOwnUserJsIsKeptAsUserDefBeforeTheFirstReplacem
 
     // Ours now: the next Optimize keeps nothing.
     ASSERT_EQ(Optimize(kSlow, change), WriteResult::kWritten);
-    EXPECT_FALSE(change.backedUp);
+    EXPECT_TRUE(change.keptUserJsAs.empty());
     EXPECT_EQ(ReadBytes(userDef), own);
 
-    // The user's own again, but a user.def is there: it stays as it is.
-    WriteBytes(userJs, "user_pref(\"other\", 1);\r\n");
+    // The user's own again, and user.def holds other bytes: it stays as it
+    // is, and the user's file is kept beside it under a dated name.
+    const std::string other = "user_pref(\"other\", 1);\r\n";
+    WriteBytes(userJs, other);
     ASSERT_EQ(Optimize(kFast, change), WriteResult::kWritten);
-    EXPECT_FALSE(change.backedUp);
     EXPECT_EQ(ReadBytes(userDef), own);
+    EXPECT_TRUE(fs::path(change.keptUserJsAs).filename().string().starts_with("user.js.kept-")) << change.keptUserJsAs;
+    EXPECT_EQ(fs::path(change.keptUserJsAs).parent_path(), folder);
+    EXPECT_EQ(ReadBytes(change.keptUserJsAs), other);
 }
 
 // Didezuv runs with the profile (another process holds its lock): nothing
@@ -248,7 +252,7 @@ TEST_F(ProfileChangeTest, ARunningDidezuvStopsTheChangeUnlessToldOtherwise) {
     EXPECT_TRUE(shown.empty());
     EXPECT_EQ(ReadBytes(userJs), FileFor(kSlow));
 
-    EXPECT_EQ(Optimize(kFast, change, nullptr, IfRunning::kWriteUserJs), WriteResult::kWritten);
+    EXPECT_EQ(Optimize(kFast, change, nullptr, true), WriteResult::kWritten);
     EXPECT_TRUE(change.running);
     EXPECT_EQ(ReadBytes(userJs), FileFor(kFast));
     EXPECT_EQ(ReadBytes(prefsJs), kStoredAfterSlow);

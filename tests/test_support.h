@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,31 @@ std::string ShellQuote(const fs::path& path);
 // The shell's name for "no input".
 std::string ShellNullDevice();
 
+// Makes the file-system calls fail one at a time. `reset` puts the files
+// back, `run` runs the operation; `run` is run once with no failure to count
+// its calls, then once for each of them with that call failing (after
+// `reset` each time), and `check(n, result)` judges each of those runs. The
+// seam is disarmed again whatever happens. Returns the number of calls.
+template <typename Result>
+long FailEachCallInTurn(const std::function<void()>& reset, const std::function<Result()>& run,
+                        const std::function<void(long n, const Result& result)>& check);
+
+// Disarms the fault-injection seam when it goes out of scope.
+struct FaultSeamGuard {
+    FaultSeamGuard();
+    ~FaultSeamGuard();
+    FaultSeamGuard(const FaultSeamGuard&) = delete;
+    FaultSeamGuard& operator=(const FaultSeamGuard&) = delete;
+};
+
+// prefs.js as Didezuv leaves it after it ran with our Slow user.js (the
+// window's first tweaks): our values sorted among the user's own settings,
+// under Didezuv's header. One line of it is a string with escapes.
+extern const std::string kPrefsJsHeader;
+extern const std::string kPrefsJsAfterSlow;
+// Its line of content.maxtextrun, which only Slow gives.
+extern const std::string kMaxTextRunLine;
+
 // Holds Didezuv's lock on a profile folder, as a running Didezuv does, for
 // the object's life: on POSIX systems a child process takes the fcntl write
 // lock on ".parentlock" (a lock of this process would not keep this process
@@ -103,5 +129,26 @@ private:
     fs::path root_;
     std::vector<std::pair<std::string, std::string>> savedEnvironment_;
 };
+
+void ArmFaultSeam(long n);
+long CountedCalls();
+
+template <typename Result>
+long FailEachCallInTurn(const std::function<void()>& reset, const std::function<Result()>& run,
+                        const std::function<void(long n, const Result& result)>& check) {
+    FaultSeamGuard guard;
+    reset();
+    ArmFaultSeam(0);
+    run();
+    const long calls = CountedCalls();
+    for (long n = 1; n <= calls; ++n) {
+        reset();
+        ArmFaultSeam(n);
+        const Result result = run();
+        ArmFaultSeam(0);
+        check(n, result);
+    }
+    return calls;
+}
 
 }  // namespace zephrix::test

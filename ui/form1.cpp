@@ -143,9 +143,9 @@ void Form1::cmdOptimized_Click() {
     if (!written && change.running) return;
     if (written) unreadChoices_ = {};
     if (written) {
-        if (change.backedUp) {
-            ShowMessage({OwnFileKeptText(BackupFilePath(GetPreferenceFilePath())), MessageIcon::Information,
-                         MessageButtons::Ok, version::kTitle});
+        if (!change.keptUserJsAs.empty() && !change.keptNoUserJs) {
+            ShowMessage({OwnFileKeptText(change.keptUserJsAs), MessageIcon::Information, MessageButtons::Ok,
+                         version::kTitle});
         }
         ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
         ShowStoredPreferencesFailure(change);
@@ -197,8 +197,8 @@ bool Form1::AskToCloseDidezuv() {
 }
 
 void Form1::ShowStoredPreferencesFailure(const ProfileChange& change) {
-    if (!change.storedFailure) return;
-    ShowMessage({StoredPreferencesFailureText(change.storedFailure), MessageIcon::Warning, MessageButtons::Ok,
+    if (!change.prefsJsFailure) return;
+    ShowMessage({StoredPreferencesFailureText(change.prefsJsFailure), MessageIcon::Warning, MessageButtons::Ok,
                  version::kTitle});
 }
 

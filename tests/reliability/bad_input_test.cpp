@@ -112,8 +112,10 @@ const BadPreferenceFile kBadPreferenceFiles[] = {
      Shown::Saved, true, true, false},
     {"Utf16", [](const fs::path& js, const fs::path&) { WriteBytes(js, Utf16(SavedFile())); }, Shown::DesignTime,
      true, true, false},
+    // A FIFO is no plain file (it may be how the user makes user.js): it is
+    // never replaced.
     {"AFifo", [](const fs::path& js, const fs::path&) { ASSERT_EQ(::mkfifo(js.c_str(), 0644), 0); },
-     Shown::DesignTime, true, false, false},
+     Shown::DesignTime, false, false, false},
     // A link to anything but a plain file is refused.
     {"ALinkToAnEndlessDevice", [](const fs::path& js, const fs::path&) { fs::create_symlink("/dev/zero", js); },
      Shown::DesignTime, false, false, false},
@@ -168,14 +170,17 @@ TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
         EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const fs::path changed = GetParam().throughLink ? fs::canonical(userJs_) : userJs_;
         const std::string name = changed.lexically_relative(tree_.Root()).string();
-        // A file that holds none of our markers as bytes (the user's own) is
-        // kept as user.def first, the same file.
+        // A file that holds none of our markers as bytes (the user's own, or
+        // one that gives nothing) is kept as user.def first, the same file;
+        // the record of the user's prefs.js lines may be made.
         const std::string def = userDef().lexically_relative(tree_.Root()).string();
+        const std::string record = (userJs_.parent_path() / "prefs.def").lexically_relative(tree_.Root()).string();
         Snapshot expected = Without(before, name);
         if (after.contains(def) && !before.contains(def)) {
             EXPECT_EQ(after.at(def), before.at(name)) << "user.def is the old user.js";
             expected[def] = after.at(def);
         }
+        if (after.contains(record) && !before.contains(record)) expected[record] = after.at(record);
         EXPECT_EQ(expected, Without(after, name)) << Differences(before, after);
     } else {
         EXPECT_FALSE(failure.reason.empty());
@@ -326,6 +331,11 @@ TEST_P(BadProfilesIniTest, TheWriteGoesWhereTheLocatorSaysAndNowhereElse) {
         EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const std::string name = userJs.lexically_normal().lexically_relative(tree.Root()).string();
         EXPECT_EQ(after.erase(name), 1u) << name << " is where the file was expected";
+        // The first Optimize's own files beside it: the original state (no
+        // user.js) as an empty user.def, and the record.
+        const fs::path folder = fs::path(name).parent_path();
+        EXPECT_EQ(after.erase((folder / "user.def").string()), 1u);
+        EXPECT_EQ(after.erase((folder / "prefs.def").string()), 1u);
     } else {
         EXPECT_FALSE(failure.reason.empty()) << failure.Describe();
     }
@@ -407,7 +417,7 @@ const BadInputRun kBadInputRuns[] = {
          WriteBytes(userJs.parent_path() / "user.def", "backup");
          return AppdataIs(tree);
      },
-     {"restore"}, 1, "Could not restore the preference file"},
+     {"restore"}, 1, "Could not restore user.js"},
     {"OptimizeAHundredMegabyteUserJs",
      [](AppdataTree& tree) {
          reliability::WriteSparseFile(tree.MakeProfile(), kHundredMegabytes, SavedFile());
@@ -442,7 +452,7 @@ const BadInputRun kBadInputRuns[] = {
          tree.WriteProfilesIni("[Profile0]\r\nPath=" + std::string(10000, 'p') + "\r\n");
          return AppdataIs(tree);
      },
-     {"optimize"}, 1, "Could not write the preference file"},
+     {"optimize"}, 1, "Could not write user.js"},
     {"OptimizeWithAppdataEmpty",
      [](AppdataTree& tree) {
          return std::vector<std::string>{"APPDATA=", "HOME=" + tree.Root().string()};

@@ -15,10 +15,17 @@
 // new file, and never older than user.js: the tool takes our old values out
 // of prefs.js before it replaces user.js, so a new user.js with the old
 // prefs.js (whose stale lines nothing could recognise any more) is a failure.
-// The first optimize keeps the user's own user.js as user.def.
+// The first optimize keeps the user's own user.js as user.def. The record of
+// the user's own prefs.js lines (prefs.def) is written before prefs.js and
+// user.js with its new entries, and after them without the entries given
+// back: after a kill it is the old record, the one with the new entries, or
+// the final one, and a new user.js never comes with the old record when the
+// record was to get new entries.
 //
-// Usage: zephrix_crash_test PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS
+// Usage: zephrix_crash_test PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS [SEED]
 // Exit status 0 when every kill was survived, 1 otherwise, 2 on wrong usage.
+// The seed of each run is printed; given again, it replays the same runs
+// (the moments of the kills still vary with the machine).
 
 #include <fcntl.h>
 #include <signal.h>
@@ -63,12 +70,13 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-// What the profile folder holds: user.js and, once made, user.def; and
-// Didezuv's prefs.js.
+// What the profile folder holds: user.js and, once made, user.def and the
+// record; and Didezuv's prefs.js.
 struct Files {
     std::string js;
     std::optional<std::string> def;
     std::string prefs;
+    std::optional<std::string> record;
     friend bool operator==(const Files&, const Files&) = default;
 };
 
@@ -98,7 +106,25 @@ bool IsUsersOwn(const std::string& userJs) { return userJs.find("didezuv.zephrix
 struct Run {
     std::vector<std::string> arguments;
     Files expected;  // the folder after the run completes
+    // The record while the run is under way (its new entries written).
+    std::optional<std::string> recordDuring;
 };
+
+// What a change of user.js from the current one to `js` does to prefs.js and
+// the record, as the tool plans it.
+void PlanPrefs(const Files& current, const std::string& js, Run& run) {
+    const PrefsRecord record = current.record ? ParsePrefsRecord(*current.record) : PrefsRecord{};
+    PrefsJsInput input;
+    input.state = PrefsJsInput::State::kReadable;
+    input.text = current.prefs;
+    input.changeable = true;
+    const PrefsJsChange change = PlanPrefsJsChange(current.js, js, input, record);
+    run.expected.prefs = ApplyTextEdits(current.prefs, change.edits);
+    run.recordDuring = change.recordDuring != record ? std::optional(FormatPrefsRecord(change.recordDuring)) : current.record;
+    run.expected.record = change.recordAfter == change.recordDuring ? run.recordDuring
+                          : change.recordAfter.empty()             ? std::nullopt
+                                                                   : std::optional(FormatPrefsRecord(change.recordAfter));
+}
 
 Run RandomOptimize(std::mt19937& random, const Files& current) {
     Choices choices;
@@ -117,9 +143,7 @@ Run RandomOptimize(std::mt19937& random, const Files& current) {
     run.arguments.push_back(choices.clickOnly ? "click" : std::to_string(choices.sliderValue));
     run.expected.js = ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(""));
     run.expected.def = !current.def && IsUsersOwn(current.js) ? std::optional(current.js) : current.def;
-    run.expected.prefs = current.js == run.expected.js
-                             ? current.prefs
-                             : CleanStoredPreferences(current.prefs, current.js, run.expected.js).bytes;
+    PlanPrefs(current, run.expected.js, run);
     return run;
 }
 
@@ -127,19 +151,19 @@ Run RandomOptimize(std::mt19937& random, const Files& current) {
 // backup exists).
 Run RandomRun(std::mt19937& random, const Files& current) {
     const unsigned kind = random() % 10;
-    if (kind == 0) return {{"backup", "--yes"}, {current.js, current.js, current.prefs}};
+    if (kind == 0) return {{"backup", "--yes"}, {current.js, current.js, current.prefs, current.record}, current.record};
     if (kind == 1 && current.def) {
-        const std::string prefs = current.js == *current.def
-                                      ? current.prefs
-                                      : CleanStoredPreferences(current.prefs, current.js, *current.def).bytes;
-        return {{"restore"}, {*current.def, current.def, prefs}};
+        Run run{{"restore"}, {*current.def, current.def, current.prefs, current.record}, current.record};
+        PlanPrefs(current, *current.def, run);
+        return run;
     }
     return RandomOptimize(random, current);
 }
 
 Files ReadFiles(const fs::path& profile) {
-    Files files{ReadFile(profile / "user.js"), std::nullopt, ReadFile(profile / "prefs.js")};
+    Files files{ReadFile(profile / "user.js"), std::nullopt, ReadFile(profile / "prefs.js"), std::nullopt};
     if (fs::exists(profile / "user.def")) files.def = ReadFile(profile / "user.def");
+    if (fs::exists(profile / "prefs.def")) files.record = ReadFile(profile / "prefs.def");
     return files;
 }
 
@@ -175,8 +199,8 @@ int Wait(pid_t child) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: %s PATH-OF-ZEPHRIX MAX-KILLS MAX-SECONDS [SEED]\n", argv[0]);
         return 2;
     }
     const std::string tool = argv[1];
@@ -198,9 +222,9 @@ int main(int argc, char** argv) {
     Files current = ReadFiles(profile);
 
     std::random_device seedSource;
-    const unsigned seed = seedSource();
+    const unsigned seed = argc == 5 ? static_cast<unsigned>(std::strtoul(argv[4], nullptr, 10)) : seedSource();
     std::mt19937 random(seed);
-    const std::regex temporaryName(R"(\.zx([0-9a-f]{4,5}))");
+    const std::regex temporaryName(R"(\.zx([0-9a-f]{4,6}))");
 
     // How long one whole run takes here, to spread the kills over it.
     std::vector<double> durations;
@@ -247,19 +271,23 @@ int main(int argc, char** argv) {
             fail(command + " ended with status " + std::to_string(status));
         }
 
-        // Only user.js, user.def and the hidden temporary file of an interrupted write.
+        // Only user.js, user.def, prefs.js, the record and the hidden
+        // temporary file of an interrupted write.
         for (const auto& entry : fs::directory_iterator(profile)) {
             const std::string name = entry.path().filename().string();
-            if (name == "user.js" || name == "user.def" || name == "prefs.js") continue;
+            if (name == "user.js" || name == "user.def" || name == "prefs.js" || name == "prefs.def") continue;
             std::smatch match;
             if (killed && std::regex_match(name, match, temporaryName) && entry.is_regular_file()) {
                 const std::string partial = ReadFile(entry.path());
-                // Four hex digits: user.js's; five: user.def's or prefs.js's.
-                const bool ofUserJs = match[1].length() == 4;
-                const std::string def = run.expected.def.value_or("");
-                const bool known = ofUserJs ? run.expected.js.compare(0, partial.size(), partial) == 0
-                                            : def.compare(0, partial.size(), partial) == 0 ||
-                                                  run.expected.prefs.compare(0, partial.size(), partial) == 0;
+                // Four hex digits: user.js's; five: user.def's or prefs.js's;
+                // six: the record's.
+                const auto begins = [&partial](const std::optional<std::string>& whole) {
+                    return whole && whole->compare(0, partial.size(), partial) == 0;
+                };
+                const std::size_t digits = static_cast<std::size_t>(match[1].length());
+                const bool known = digits == 4   ? begins(run.expected.js)
+                                   : digits == 5 ? begins(run.expected.def) || begins(run.expected.prefs)
+                                                 : begins(run.recordDuring) || begins(run.expected.record);
                 if (!known) {
                     fail(name + " holds bytes the " + command + " never wrote");
                 }
@@ -287,6 +315,12 @@ int main(int argc, char** argv) {
         }
         if (now.js != current.js && now.prefs != run.expected.prefs) {
             fail("user.js is new but prefs.js still old after " + command);
+        }
+        if (now.record != current.record && now.record != run.recordDuring && now.record != run.expected.record) {
+            fail("prefs.def is neither the old, the one under way nor the new record after " + command);
+        }
+        if (now.js != current.js && run.recordDuring != current.record && now.record == current.record) {
+            fail("user.js is new but the record lacks its new entries after " + command);
         }
         window = std::clamp(window * (killed ? 1.02 : 0.9), 50.0, typical * 4);
         if (killed) {

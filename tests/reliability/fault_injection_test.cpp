@@ -141,7 +141,8 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
 
 // `zephrix optimize` under every failing call: it succeeds with exactly the
 // file its choices ask for, or fails with status 1 and one line, the old
-// user.js kept byte for byte. Changes the tool was not told about come from
+// user.js kept byte for byte (or, when prefs.js is what failed, the new
+// user.js and that one line). Changes the tool was not told about come from
 // the saved choices, so a saved choice that cannot be read is a failure too,
 // never a silent return to the defaults.
 TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
@@ -176,7 +177,10 @@ TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
             EXPECT_EQ(out, "Your didezuv has been optimized successfuly\n") << "call " << n;
         } else {
             EXPECT_EQ(status, cli::kFailed) << "call " << n;
-            EXPECT_EQ(ReadBytes(userJs), old) << "call " << n;
+            // prefs.js that cannot be read never stops the user.js change: it
+            // is told after it.
+            const bool prefsJsFailed = err.find((userJs.parent_path() / "prefs.js").string() + ": ") != std::string::npos;
+            EXPECT_EQ(ReadBytes(userJs), prefsJsFailed ? expected : old) << "call " << n << ": " << err;
             EXPECT_EQ(reliability::Lines(err).size(), 1u) << "call " << n << ": " << err;
             EXPECT_EQ(err.rfind("zephrix: ", 0), 0u) << "call " << n << ": " << err;
         }

@@ -214,10 +214,10 @@ TEST(TemporaryFilesTest, APathAtTheSystemsLimitCanBeWritten) {
     for (const bool unnamed : {true, false}) {
         TemporaryWay way(unnamed);
         AppdataTree tree;
-        // user.def, one character longer, is at the limit itself.
-        const fs::path folder = FolderForPathLength(tree.Root(), PATH_MAX - 2, "user.js");
+        // prefs.def, two characters longer, is at the limit itself.
+        const fs::path folder = FolderForPathLength(tree.Root(), PATH_MAX - 3, "user.js");
         const std::string userJs = (folder / "user.js").string();
-        ASSERT_EQ(userJs.size(), static_cast<std::size_t>(PATH_MAX - 2));
+        ASSERT_EQ(userJs.size(), static_cast<std::size_t>(PATH_MAX - 3));
         Failure reason;
         EXPECT_TRUE(platform::ReplaceFileWithBytes(userJs, "new", &reason)) << WayName(unnamed) << ": " << reason.Describe();
         Failure failure;
@@ -298,7 +298,10 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             AppdataTree tree;
             const fs::path userJs = tree.MakeProfile();
             const fs::path userDef = userJs.parent_path() / "user.def";
-            WriteBytes(userJs, "old user.js");
+            // Ours, of the same mode: no copy of it is kept, no record changes,
+            // and the first file written is user.js.
+            const std::string oldUserJs = ComposePreferenceFile(kFast, *ComposeMiscTweakBlock("false:true:true:false:true:true:250"));
+            WriteBytes(userJs, oldUserJs);
             WriteBytes(userDef, "old user.def");
             const char* const selection = "true:false:true:false:false:false:65000";
             ASSERT_TRUE(BuildMiscTweakBlock(selection));
@@ -312,7 +315,7 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             });
             EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << what << ": status " << status;
             EXPECT_EQ(ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"})) << what;
-            std::string expectedJs = "old user.js";
+            std::string expectedJs = oldUserJs;
             std::string expectedDef = "old user.def";
             if (s.replaced && operation == "optimize") {
                 expectedJs = ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(selection));

@@ -340,32 +340,44 @@ TEST_F(Form1Handlers, ASecondOptimizeWaitingDuringTheWriteRunsWholeAndNested) {
 
 TEST_F(Form1Handlers, OptimizeThatFailsLeavesTheFileAndWarns) {
     const std::string original = "user_pref(\"keep.me\", true);\r\n";
-    WriteBytes(userJs_, original);
-    // Count the file-system calls of one Optimize, then fail each in turn.
-    platform::testing::FailNthCall(0);
-    form_.cmdOptimized_Click();
-    const long calls = platform::testing::CallsCounted();
-    ASSERT_GT(calls, 0);
-    for (long n = 1; n <= calls; ++n) {
+    const test::fs::path folder = userJs_.parent_path();
+    const auto before = view_.Snapshot();
+    const auto reset = [&] {
+        for (const std::string& name : test::ListFolder(folder)) test::fs::remove(folder / name);
         WriteBytes(userJs_, original);
         view_.messages.clear();
-        const auto before = view_.Snapshot();
-        platform::testing::FailNthCall(n);
-        form_.cmdOptimized_Click();
-        platform::testing::FailNthCall(0);
-        ASSERT_EQ(view_.messages.size(), 1u) << n;
-        const Message& shown = view_.messages[0];
-        if (shown.text == kOptimizedMessage) {
-            // A step whose failure does not matter, such as letting messages through.
-            EXPECT_NE(ReadBytes(userJs_), original) << n;
-            continue;
-        }
-        EXPECT_EQ(ReadBytes(userJs_), original) << n;
-        EXPECT_EQ(BoxKind(shown), OkBox(MessageIcon::Warning)) << n;
-        EXPECT_EQ(shown.title, "Didezuv Zephrix") << n;
-        EXPECT_TRUE(shown.text.starts_with("Didezuv was not optimized.\n\n")) << shown.text;
-        EXPECT_EQ(view_.Snapshot(), before) << n;
-    }
+    };
+    const long calls = test::FailEachCallInTurn<std::vector<Message>>(
+        reset,
+        [&] {
+            form_.cmdOptimized_Click();
+            return view_.messages;
+        },
+        [&](long n, const std::vector<Message>& shown) {
+            ASSERT_FALSE(shown.empty()) << n;
+            const auto optimized = std::find_if(shown.begin(), shown.end(),
+                                                [](const Message& m) { return m.text == kOptimizedMessage; });
+            if (optimized != shown.end()) {
+                // Written: the user's own file was kept first (its box before
+                // the success message), and a step whose failure does not
+                // stop the write is warned about after it.
+                EXPECT_NE(ReadBytes(userJs_), original) << n;
+                // (As user.def, or beside it when user.def could not be read.)
+                const std::vector<std::string> names = test::ListFolder(folder);
+                EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+                    return name != "user.js" && ReadBytes(folder / name) == original;
+                })) << n;
+                EXPECT_EQ(shown.front().text.rfind("Your own user.js", 0), 0u) << shown.front().text;
+                return;
+            }
+            ASSERT_EQ(shown.size(), 1u) << n;
+            EXPECT_EQ(ReadBytes(userJs_), original) << n;
+            EXPECT_EQ(BoxKind(shown[0]), OkBox(MessageIcon::Warning)) << n;
+            EXPECT_EQ(shown[0].title, "Didezuv Zephrix") << n;
+            EXPECT_TRUE(shown[0].text.starts_with("Didezuv was not optimized.\n\n")) << shown[0].text;
+            EXPECT_EQ(view_.Snapshot(), before) << n;
+        });
+    EXPECT_GT(calls, 0);
 }
 
 TEST_F(Form1Handlers, OptimizeWithoutAProfileSaysThatNoneWasFound) {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -32,6 +33,7 @@
 #include <vector>
 
 #include "optimizer/backup_restore.h"
+#include "platform/platform.h"
 #include "test_support.h"
 #include "ui/qt/qt_form_view.h"
 #include "ui/qt/widgets.h"
@@ -689,13 +691,18 @@ void QtViewTest::aRunningDidezuvIsWarnedAboutWithRetryAndCancel() {
     QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 2);"));
 }
 
-// A preference file the window cannot read (a FIFO in its place): a warning
-// names it once the window shows; Optimize asks first, No writes nothing, Yes
-// writes and says so.
+// A preference file the window cannot read (one bigger than the program
+// reads): a warning names it once the window shows; Optimize asks first, No
+// writes nothing, Yes writes and says so.
 void QtViewTest::unreadSavedChoicesAreReportedAndOptimizeAsks() {
     Window window(false, false);
     window.userJs = window.tree.MakeProfile();
-    QCOMPARE(::mkfifo(window.userJs.c_str(), 0600), 0);
+    {
+        std::ofstream{window.userJs};
+    }
+    std::error_code error;
+    std::filesystem::resize_file(window.userJs, zephrix::platform::kReadWholeFileLimit + 1, error);
+    QVERIFY2(!error, error.message().c_str());
     window.view->LoadAndShow();
     QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
     QTRY_COMPARE(window.seen.size(), std::size_t(1));
@@ -703,7 +710,7 @@ void QtViewTest::unreadSavedChoicesAreReportedAndOptimizeAsks() {
     QVERIFY2(window.seen[0].text.startsWith(QStringLiteral("The saved choices could not be read")),
              qPrintable(window.seen[0].text));
     QVERIFY2(window.seen[0].text.contains(path), qPrintable(window.seen[0].text));
-    QVERIFY2(window.seen[0].text.contains(QStringLiteral("Not a regular file")), qPrintable(window.seen[0].text));
+    QVERIFY2(window.seen[0].text.contains(QStringLiteral("File too large")), qPrintable(window.seen[0].text));
     QCOMPARE(window.seen[0].icon, QMessageBox::Warning);
     QCOMPARE(window.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 
@@ -712,19 +719,22 @@ void QtViewTest::unreadSavedChoicesAreReportedAndOptimizeAsks() {
     QCOMPARE(window.seen.size(), std::size_t(2));
     QCOMPARE(window.seen[1].buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
     QVERIFY2(window.seen[1].text.contains(path), qPrintable(window.seen[1].text));
-    struct stat info {};
-    QCOMPARE(::lstat(window.userJs.c_str(), &info), 0);
-    QVERIFY(S_ISFIFO(info.st_mode));
+    QCOMPARE(std::filesystem::file_size(window.userJs), zephrix::platform::kReadWholeFileLimit + 1);
 
-    window.answers = {QMessageBox::Yes, QMessageBox::Ok};
-    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
-    QCOMPARE(window.seen.size(), std::size_t(4));
-    QCOMPARE(window.seen[3].text, QStringLiteral("Your didezuv has been optimized successfuly"));
-    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
-    // Written once over it, the file is the window's own again: no question.
+    // Yes: the file it could not read is kept as user.def first (it may be
+    // the user's own), said so, then written over.
+    window.answers = {QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok};
     QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
     QCOMPARE(window.seen.size(), std::size_t(5));
-    QCOMPARE(window.seen[4].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QVERIFY2(window.seen[3].text.startsWith(QStringLiteral("Your own user.js")), qPrintable(window.seen[3].text));
+    QCOMPARE(window.seen[4].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QVERIFY(ReadBytes(window.userJs).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
+    QCOMPARE(std::filesystem::file_size(window.userJs.parent_path() / "user.def"),
+             zephrix::platform::kReadWholeFileLimit + 1);
+    // Written once over it, the file is the window's own again: no question.
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(6));
+    QCOMPARE(window.seen[5].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
 }
 
 void QtViewTest::aSecondOptimizeWaitingDuringTheWriteRunsNested() {
