@@ -10,7 +10,6 @@
 #include "cli/command_table.h"
 #include "cli/explain.h"
 #include "cli/json_output.h"
-#include "cli/profile_list.h"
 #include "cli/unified_diff.h"
 
 #include "optimizer/backup_restore.h"
@@ -280,13 +279,6 @@ int Failed(Session& s, const Failure& failure) {
     return kFailed;
 }
 
-// Why GetDefaultProfilePath came back empty, for the user.
-std::string NoProfileReason() {
-    std::string reason = MissingProfileReason();
-    if (reason.empty()) reason = "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read";
-    return reason;
-}
-
 // The profile a command works on: the folder given with --profile, or the
 // one profiles.ini names in [Profile0]. `missing` is filled when there is
 // none; a folder that does not exist is never created.
@@ -316,13 +308,14 @@ Target ResolveTarget(const Session& s, const std::string& what) {
         }
         return target;
     }
-    target.profile = GetDefaultProfilePath();
-    if (target.profile.empty()) {
-        Report(&target.missing, FailureKind::kNoProfile, what, DidezuvFolderPath(), NoProfileReason());
+    LocatedProfile located;
+    if (!LocateProfile(located, &target.missing)) {
+        Explain(&target.missing, what, located.didezuvFolder);
         return target;
     }
-    target.folder = ProfileFolderFor(target.profile);
-    target.preferenceFile = PreferenceFilePathFor(target.profile);
+    target.profile = located.path;
+    target.folder = located.folder;
+    target.preferenceFile = located.preferenceFile;
     if (Failure whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
         target.missing = whose;
         Explain(&target.missing, what, target.folder);
@@ -407,7 +400,7 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
         report.profileFolderFound = !target.profile.empty() && platform::IsDirectory(target.folder);
         // Without a profile the choices are the design-time ones, read from
         // the path the window would use.
-        if (target.profile.empty()) target.preferenceFile = PreferenceFilePathFor(target.profile);
+        if (target.profile.empty()) target.preferenceFile = GetPreferenceFilePath();
     }
     Failure readFailure;
     report.choices = LoadSavedChoices(target.preferenceFile, &readFailure);
@@ -494,11 +487,11 @@ int Profiles(Session& s) {
                         {"folder", PathJson(p.folder)},
                         {"default", p.markedDefault},
                         {"savedChoices", p.hasSavedChoices},
-                        {"usedByWindow", p.usedByWindow}});
+                        {"usedByWindow", p.Used()}});
         s.t.out << EscapeControlBytes(p.section) << "\t" << EscapeControlBytes(p.name) << "\t" << EscapeControlBytes(p.folder);
         if (p.markedDefault) s.t.out << "\t(default)";
         if (p.hasSavedChoices) s.t.out << "\t(saved choices)";
-        if (p.usedByWindow) s.t.out << "\t(used)";
+        if (p.Used()) s.t.out << "\t(used)";
         s.t.out << "\n";
     }
     s.result["profiles"] = list;
