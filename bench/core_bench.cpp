@@ -9,6 +9,7 @@
 
 #include "inifile/ini_file.h"
 #include "optimizer/preference_writer.h"
+#include "optimizer/profile_locator.h"
 #include "optimizer/saved_state_reader.h"
 #include "optimizer/stored_preferences.h"
 #include "optimizer/tweak_selection.h"
@@ -18,10 +19,11 @@ using namespace zephrix;
 
 namespace {
 
-// A profiles.ini as Didezuv writes it, with a few profiles before Profile0's Path.
+// A profiles.ini as Didezuv writes it, with a few profiles before Profile0's
+// Path; the installation starts with Profile0.
 const std::string kProfilesIni =
     "[General]\r\nStartWithLastProfile=1\r\nVersion=2\r\n\r\n"
-    "[Install4F96D1932A9F858E]\r\nDefault=Profiles/other.default\r\nLocked=1\r\n\r\n"
+    "[Install4F96D1932A9F858E]\r\nDefault=Profiles/abcd1234.default\r\nLocked=1\r\n\r\n"
     "[Profile1]\r\nName=work\r\nIsRelative=1\r\nPath=Profiles/work.default\r\n\r\n"
     "[Profile0]\r\nName=default\r\nIsRelative=1\r\nDefault=1\r\nPath=Profiles/abcd1234.default\r\n";
 
@@ -57,6 +59,18 @@ void BM_ReadIniValueFromFile(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(ReadIniValue("Profile0", "Path", ini));
 }
 BENCHMARK(BM_ReadIniValueFromFile);
+
+// The whole look-up of the profile Didezuv uses: the Didezuv folder and
+// profiles.ini looked up, the file read, parsed and the rule applied.
+void BM_LocateProfile(benchmark::State& state) {
+    Tree tree;
+    LocatedProfile profile;
+    for (auto _ : state) {
+        if (!LocateProfile(profile, nullptr)) state.SkipWithError("LocateProfile failed");
+        benchmark::DoNotOptimize(profile.folder);
+    }
+}
+BENCHMARK(BM_LocateProfile)->Unit(benchmark::kMicrosecond);
 
 // One whole write: locate the profile, write a temporary file, flush it to the
 // disk and rename it over user.js. The mode changes at every call: a user.js

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "cli/json_output.h"
-#include "cli/profile_list.h"
+#include "optimizer/profile_list.h"
 #include "cli/session.h"
 #include "optimizer/backup_restore.h"
 #include "optimizer/profile_locator.h"
@@ -55,7 +55,7 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
         report.profileFolderFound = !target.profile.empty() && platform::IsDirectory(target.folder);
         // Without a profile the choices are the design-time ones, read from
         // the path the window would use.
-        if (target.profile.empty()) target.preferenceFile = PreferenceFilePathFor(target.profile);
+        if (target.profile.empty()) target.preferenceFile = GetPreferenceFilePath();
     }
     Failure readFailure;
     report.choices = LoadSavedChoices(target.preferenceFile, &readFailure);
@@ -144,11 +144,11 @@ int RunProfiles(Session& s) {
                         {"folder", PathJson(p.folder)},
                         {"default", p.markedDefault},
                         {"savedChoices", p.hasSavedChoices},
-                        {"usedByWindow", p.usedByWindow}});
+                        {"usedByWindow", p.Used()}});
         s.t.out << EscapeControlBytes(p.section) << "\t" << EscapeControlBytes(p.name) << "\t" << EscapeControlBytes(p.folder);
         if (p.markedDefault) s.t.out << "\t(default)";
         if (p.hasSavedChoices) s.t.out << "\t(saved choices)";
-        if (p.usedByWindow) s.t.out << "\t(used)";
+        if (p.Used()) s.t.out << "\t(used)";
         s.t.out << "\n";
     }
     s.result["profiles"] = list;

@@ -60,8 +60,11 @@ void OptionLines(std::ostream& out, unsigned options) {
 }
 
 constexpr const char* kProfileNote =
-    "The profile is the one named by Path in section [Profile0] of profiles.ini in\n"
-    "$APPDATA/Mozilla/Didezuv when APPDATA is set, else in ~/.mozilla/didezuv.\n"
+    "The profile is the one Didezuv starts with: its installation's profile in\n"
+    "profiles.ini, else the one marked Default=1, else [Profile0]. profiles.ini is\n"
+    "in $APPDATA/Mozilla/Didezuv when APPDATA is set, else in ~/.mozilla/didezuv\n"
+    "when that folder exists, else in $XDG_CONFIG_HOME/mozilla/didezuv (default\n"
+    "~/.config/mozilla/didezuv).\n"
     "Exit status: 0 success, 1 the operation failed, 2 wrong usage.\n";
 
 }  // namespace

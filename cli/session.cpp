@@ -32,17 +32,6 @@ int Failed(Session& s, const Failure& failure) {
     return kFailed;
 }
 
-namespace {
-
-// Why GetDefaultProfilePath came back empty, for the user.
-std::string NoProfileReason() {
-    std::string reason = MissingProfileReason();
-    if (reason.empty()) reason = "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read";
-    return reason;
-}
-
-}  // namespace
-
 Target ResolveTarget(const Session& s, const std::string& action) {
     Target target;
     if (s.line.profileFolder) {
@@ -62,13 +51,14 @@ Target ResolveTarget(const Session& s, const std::string& action) {
         }
         return target;
     }
-    target.profile = GetDefaultProfilePath();
-    if (target.profile.empty()) {
-        Report(&target.missing, FailureKind::kNoProfile, action, DidezuvFolderPath(), NoProfileReason());
+    LocatedProfile located;
+    if (!LocateProfile(located, &target.missing)) {
+        Explain(&target.missing, action, located.didezuvFolder);
         return target;
     }
-    target.folder = ProfileFolderFor(target.profile);
-    target.preferenceFile = PreferenceFilePathFor(target.profile);
+    target.profile = located.path;
+    target.folder = located.folder;
+    target.preferenceFile = located.preferenceFile;
     if (Failure whose; !platform::FolderIsOfCurrentUser(target.folder, &whose)) {
         target.missing = whose;
         Explain(&target.missing, action, target.folder);

@@ -1,5 +1,8 @@
 #include "inifile/ini_file.h"
 
+#include <unordered_set>
+#include <utility>
+
 #include "platform/platform.h"
 
 namespace zephrix {
@@ -26,15 +29,22 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string FinishValue(std::string_view value) {
+std::string LowerName(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = Lower(c);
+    return lower;
+}
+
+// A value as the reader gives it, whole: trimmed, one pair of enclosing
+// quotes taken off, cut at a NUL.
+std::string_view FinishValue(std::string_view value) {
     value = Trim(value);
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
     const std::size_t nul = value.find('\0');
     if (nul != std::string_view::npos) value = value.substr(0, nul);
-    if (value.size() > kIniValueLimit) value = value.substr(0, kIniValueLimit);
-    return std::string(value);
+    return value;
 }
 
 void AppendUtf8(std::string& text, char32_t c) {
@@ -55,13 +65,17 @@ void AppendUtf8(std::string& text, char32_t c) {
     }
 }
 
-std::string Utf16LittleEndianToUtf8(std::string_view bytes) {
+enum class ByteOrder { kLittleEndian, kBigEndian };
+
+std::string Utf16ToUtf8(std::string_view bytes, ByteOrder order) {
     constexpr char32_t kReplacement = 0xFFFD;
     std::string text;
     text.reserve(bytes.size() / 2);
     const auto unit = [&](std::size_t i) {
-        return static_cast<char32_t>(static_cast<unsigned char>(bytes[i]) |
-                                     (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return static_cast<char32_t>(order == ByteOrder::kLittleEndian ? (first | (second << 8))
+                                                                       : ((first << 8) | second));
     };
     std::size_t i = 0;
     for (; i + 1 < bytes.size(); i += 2) {
@@ -82,58 +96,111 @@ std::string Utf16LittleEndianToUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string DecodeIniText(std::string_view bytes) {
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") return std::string(bytes.substr(3));
-    if (bytes.substr(0, 2) == "\xFF\xFE") return Utf16LittleEndianToUtf8(bytes.substr(2));
-    return std::string(bytes);
+std::optional<std::string_view> IniSection::Find(std::string_view key) const {
+    key = Trim(key);
+    for (const IniEntry& entry : entries) {
+        if (SameName(entry.key, key)) return entry.value;
+    }
+    return std::nullopt;
+}
+
+std::vector<IniSection> ParseIniSections(std::string_view text) {
+    std::vector<IniSection> sections;
+    std::unordered_set<std::string> seen;  // the names so far, A-Z in lower case
+    // Where the key lines go: the index of the section they belong to, or
+    // none before the first section and in a repeated one.
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::size_t current = kNone;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t end = text.find_first_of("\r\n", position);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = Trim(text.substr(position, end - position));
+        position = end + 1;
+        if (line.empty()) continue;
+        if (line.front() == '[') {
+            std::string_view name = line.substr(1);
+            const std::size_t close = name.rfind(']');
+            if (close != std::string_view::npos) name = name.substr(0, close);
+            name = Trim(name);
+            current = kNone;
+            if (seen.insert(LowerName(name)).second) {
+                current = sections.size();
+                sections.push_back({name, {}});
+            }
+            continue;
+        }
+        if (current == kNone) continue;
+        const std::size_t equals = line.find('=');
+        const std::string_view key = Trim(line.substr(0, equals));
+        const std::string_view value = equals == std::string_view::npos ? std::string_view() : FinishValue(line.substr(equals + 1));
+        sections[current].entries.push_back({key, value});
+    }
+    return sections;
 }
 
 std::string ParseIniValue(std::string_view content, std::string_view section, std::string_view key) {
     section = Trim(section);
-    key = Trim(key);
-    bool inSection = false;
-    std::size_t position = 0;
-    while (position < content.size()) {
-        std::size_t end = content.find_first_of("\r\n", position);
-        if (end == std::string_view::npos) end = content.size();
-        const std::string_view line = Trim(content.substr(position, end - position));
-        position = end + 1;
-        if (line.empty()) continue;
-        if (line.front() == '[') {
-            // Only the first section of the name is searched: the key was not
-            // in it.
-            if (inSection) return {};
-            std::string_view name = line.substr(1);
-            const std::size_t close = name.rfind(']');
-            if (close != std::string_view::npos) name = name.substr(0, close);
-            inSection = SameName(Trim(name), section);
-            continue;
-        }
-        if (!inSection) continue;
-        const std::size_t equals = line.find('=');
-        const std::string_view name = Trim(line.substr(0, equals));
-        if (!SameName(name, key)) continue;
-        if (equals == std::string_view::npos) return {};
-        return FinishValue(line.substr(equals + 1));
+    for (const IniSection& found : ParseIniSections(content)) {
+        if (!SameName(found.name, section)) continue;
+        std::string_view value = found.Find(key).value_or(std::string_view());
+        if (value.size() > kIniValueLimit) value = value.substr(0, kIniValueLimit);
+        return std::string(value);
     }
     return {};
 }
 
-std::string ReadIniValue(std::string section, std::string key, std::string iniPath) {
-    if constexpr (platform::kSystemReadsIniFiles) {
-        std::string value = platform::ReadPrivateProfileValue(section, key, iniPath);
-        if (!value.empty()) return value;
+bool IsValidUtf8(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The sequence's length, the lead byte's bits, and the least code
+        // point that needs that length (anything below is an overlong form).
+        struct Form {
+            unsigned char first, last;
+            std::size_t length;
+            unsigned char bits;
+            char32_t least;
+        };
+        static constexpr Form kForms[] = {
+            {0xC2, 0xDF, 2, 0x1F, 0x80}, {0xE0, 0xEF, 3, 0x0F, 0x800}, {0xF0, 0xF4, 4, 0x07, 0x10000}};
+        const Form* form = nullptr;
+        for (const Form& candidate : kForms) {
+            if (lead >= candidate.first && lead <= candidate.last) form = &candidate;
+        }
+        if (form == nullptr) return false;
+        const std::size_t length = form->length;
+        char32_t c = lead & form->bits;
+        const char32_t least = form->least;
+        if (text.size() - i < length) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        i += length;
     }
+    return true;
+}
+
+std::string DecodeIniText(std::string bytes) {
+    const std::string_view view(bytes);
+    if (view.starts_with("\xEF\xBB\xBF")) return bytes.erase(0, 3);
+    if (view.starts_with("\xFF\xFE")) return Utf16ToUtf8(view.substr(2), ByteOrder::kLittleEndian);
+    if (view.starts_with("\xFE\xFF")) return Utf16ToUtf8(view.substr(2), ByteOrder::kBigEndian);
+    if (IsValidUtf8(view)) return bytes;
+    return platform::TextFromAnsiCodePage(view);
+}
+
+std::string ReadIniValue(std::string section, std::string key, std::string iniPath) {
     std::string content;
     if (!platform::ReadWholeFile(iniPath, content, nullptr)) return {};
-    if constexpr (platform::kSystemReadsIniFiles) {
-        // The system's reader takes a UTF-8 byte order mark for part of the
-        // first line, so a file saved with one (as some editors do) hides its
-        // first section from it; the browser reads such a file, and so do
-        // we. Any other file the system's reader has answered already.
-        if (content.rfind("\xEF\xBB\xBF", 0) != 0) return {};
-    }
-    return ParseIniValue(DecodeIniText(content), section, key);
+    return ParseIniValue(DecodeIniText(std::move(content)), section, key);
 }
 
 }  // namespace zephrix

@@ -66,17 +66,19 @@ bool WriteSlowProfile(std::string path, Failure* failure) {
 bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change) {
     // The profile is located anew for every write, also for a mode that is
     // then refused.
-    const std::string profile = GetDefaultProfilePath();
-    if (IsSpeedMode(mode) && profile.empty()) {
-        // Never a preference file in the Didezuv folder itself. The user is
-        // shown the folder that was searched, not a path with an empty
-        // profile in it.
-        Report(failure, FailureKind::kNoProfile, "Could not write the preference file", DidezuvFolderPath(), MissingProfileReason());
+    LocatedProfile profile;
+    Failure notLocated;
+    if (!LocateProfile(profile, &notLocated) && IsSpeedMode(mode)) {
+        // Never a preference file in the Didezuv folder itself, nor in a
+        // profile that a bad entry names. The user is shown the folder that
+        // was searched (or profiles.ini), not a path with an empty profile.
+        if (failure != nullptr) *failure = notLocated;
+        Explain(failure, "Could not write the preference file", profile.didezuvFolder);
         return false;
     }
     // A copy: a handler that runs nested inside the write may build a new block.
     const std::string block = miscTweakBlock;
-    return Done(WritePreferenceFile(mode, PreferenceFilePathFor(profile), block, failure, change));
+    return Done(WritePreferenceFile(mode, profile.preferenceFile, block, failure, change));
 }
 
 }  // namespace zephrix

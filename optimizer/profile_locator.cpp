@@ -1,68 +1,105 @@
 #include "optimizer/profile_locator.h"
 
-#include <algorithm>
+#include <utility>
 
-#include "inifile/ini_file.h"
 #include "platform/platform.h"
 
 namespace zephrix {
+namespace {
 
 using platform::kSeparator;
 
+void Fill(LocatedProfile& out, const ProfilesIni& ini, const ProfileEntry& entry, ProfileChoice why) {
+    out.didezuvFolder = ini.didezuvFolder;
+    out.profilesIni = ini.path;
+    out.section = entry.section;
+    out.name = entry.name;
+    out.path = entry.path;
+    out.folder = entry.folder;
+    out.preferenceFile = entry.folder + kSeparator + "user.js";
+    out.why = why;
+}
+
+}  // namespace
+
+bool LocateProfile(LocatedProfile& out, Failure* failure) {
+    out = {};
+    ProfilesIni ini;
+    if (!ReadProfilesIni(ini, failure)) {
+        out.didezuvFolder = ini.didezuvFolder;
+        out.profilesIni = ini.path;
+        return false;
+    }
+    std::size_t chosen = 0;
+    std::string installation;
+    if (!ChooseProfile(ini, chosen, &installation, failure)) {
+        out.didezuvFolder = ini.didezuvFolder;
+        out.profilesIni = ini.path;
+        return false;
+    }
+    Fill(out, ini, ini.profiles[chosen], ini.profiles[chosen].choice);
+    out.installation = std::move(installation);
+    return true;
+}
+
+bool FindProfileByName(const std::string& name, LocatedProfile& out, std::vector<std::string>* similar,
+                       Failure* failure) {
+    out = {};
+    if (similar != nullptr) similar->clear();
+    ProfilesIni ini;
+    if (!ReadProfilesIni(ini, failure)) return false;
+    out.didezuvFolder = ini.didezuvFolder;
+    out.profilesIni = ini.path;
+    const ProfileEntry* found = nullptr;
+    std::string sections;
+    int count = 0;
+    for (const ProfileEntry& entry : ini.profiles) {
+        if (entry.name != name) continue;
+        if (++count == 1) found = &entry;
+        sections += (sections.empty() ? "[" : ", [") + entry.section + "]";
+    }
+    if (count == 0) {
+        if (similar != nullptr) *similar = SimilarProfileNames(ini.profiles, name);
+        Report(failure, FailureKind::kNoProfile, {}, ini.path, "no profile is named \"" + name + "\"");
+        return false;
+    }
+    if (count > 1) {
+        Report(failure, FailureKind::kBadProfilesIni, {}, ini.path,
+               std::to_string(count) + " profiles are named \"" + name + "\": " + sections);
+        return false;
+    }
+    if (!CheckProfileEntry(ini, *found, failure)) return false;
+    Fill(out, ini, *found, ProfileChoice::kByName);
+    return true;
+}
+
 std::string DidezuvFolderPath() { return platform::DidezuvFolder(); }
 
-std::string ProfilesIniPath() { return DidezuvFolderPath() + kSeparator + "profiles.ini"; }
+std::string ProfilesIniPath() {
+    const std::string folder = DidezuvFolderPath();
+    return folder.empty() ? std::string() : folder + kSeparator + "profiles.ini";
+}
 
 bool DidezuvFolderExists() { return platform::IsDirectory(DidezuvFolderPath()); }
 
 std::string GetDefaultProfilePath() {
-    if (!DidezuvFolderExists()) return {};
-    std::string path = ReadIniValue("Profile0", "Path", ProfilesIniPath());
-    std::replace(path.begin(), path.end(), '/', kSeparator);
-    return path;
+    LocatedProfile profile;
+    return LocateProfile(profile, nullptr) ? profile.path : std::string();
 }
 
-bool DefaultProfileIsRelative() { return ReadIniValue("Profile0", "IsRelative", ProfilesIniPath()) != "0"; }
-
-std::string ProfileFolderFor(const std::string& profilePath) {
-    // A profile made in a folder of the user's choice is recorded with
-    // IsRelative=0 and its whole path.
-    if (!profilePath.empty() && !DefaultProfileIsRelative()) return profilePath;
-    return DidezuvFolderPath() + kSeparator + profilePath;
+std::string GetPreferenceFilePath() {
+    LocatedProfile profile;
+    if (LocateProfile(profile, nullptr)) return profile.preferenceFile;
+    if (profile.didezuvFolder.empty()) return {};
+    return profile.didezuvFolder + kSeparator + kSeparator + "user.js";
 }
-
-std::string PreferenceFilePathFor(const std::string& profilePath) {
-    return ProfileFolderFor(profilePath) + kSeparator + "user.js";
-}
-
-std::string GetPreferenceFilePath() { return PreferenceFilePathFor(GetDefaultProfilePath()); }
 
 std::string MissingProfileReason() {
-    // "Does not exist" only when the system says so; a path it cannot even
-    // look up (too long, a folder it may not search) gets the system's reason.
-    Failure why;
-    switch (platform::LookUpEntryState(DidezuvFolderPath(), &why)) {
-        case platform::EntryState::kMissing:
-            return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " does not exist";
-        case platform::EntryState::kUnreachable:
-            return "no Didezuv profile was found: the folder " + DidezuvFolderPath() + " could not be looked up: " + why.reason;
-        case platform::EntryState::kPresent: break;
-    }
-    if (!DidezuvFolderExists()) return "no Didezuv profile was found: " + DidezuvFolderPath() + " is no folder";
-    if (!GetDefaultProfilePath().empty()) return {};
-    switch (platform::LookUpEntryState(ProfilesIniPath(), &why)) {
-        case platform::EntryState::kMissing:
-            return "no Didezuv profile was found: " + ProfilesIniPath() + " does not exist";
-        case platform::EntryState::kUnreachable:
-            return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + why.reason;
-        case platform::EntryState::kPresent: break;
-    }
-    std::string content;
+    LocatedProfile profile;
     Failure failure;
-    if (!platform::ReadWholeFile(ProfilesIniPath(), content, &failure)) {
-        return "no Didezuv profile was found: " + ProfilesIniPath() + " could not be read: " + failure.reason;
-    }
-    return "no Didezuv profile was found: " + ProfilesIniPath() + " names no Path in section [Profile0]";
+    if (LocateProfile(profile, &failure)) return {};
+    if (failure.kind == FailureKind::kBadProfilesIni) return failure.path + ": " + failure.reason;
+    return failure.reason;
 }
 
 }  // namespace zephrix

@@ -1,39 +1,68 @@
 #pragma once
 
+// Where the profile Didezuv uses is: its folder and its user.js, found anew at
+// every call from one read of profiles.ini (the rule is in profile_list.h).
+
 #include <string>
+#include <vector>
+
+#include "optimizer/profile_list.h"
+#include "platform/failure.h"
 
 namespace zephrix {
 
-// The folder that holds Didezuv's profiles.ini (see platform::DidezuvFolder).
+// The profile Didezuv uses, and why.
+struct LocatedProfile {
+    std::string didezuvFolder;   // the folder that holds profiles.ini
+    std::string profilesIni;     // profiles.ini
+    std::string section;         // "Profile1"
+    std::string name;            // its Name, may be empty
+    std::string path;            // its Path, "/" turned into the system's separator
+    std::string folder;          // the profile folder (Path inside the Didezuv folder, or as it stands with IsRelative=0)
+    std::string preferenceFile;  // the folder, a separator, "user.js"
+    ProfileChoice why = ProfileChoice::kNone;
+    std::string installation;    // the [Install...] section that chose it (kInstallation), else empty
+};
+
+// Finds the profile Didezuv uses: reads profiles.ini once and applies the
+// rule of profile_list.h. False with *failure when there is none
+// (kNoProfile: no Didezuv folder, no profiles.ini, no profile in it; the
+// reason in words, the Didezuv folder as the path) or its entry is bad
+// (kBadProfilesIni: one line on what is wrong, profiles.ini as the path);
+// the failure carries no action, the caller says what it was doing. Whether
+// the profile folder exists is not tested (the write that needs it tells).
+bool LocateProfile(LocatedProfile& out, Failure* failure);
+
+// The profile whose Name is exactly `name`, checked as LocateProfile checks
+// the one it finds (`why` is kByName). False with *failure when no profile
+// has that name (kNoProfile; *similar, when given, gets the names to offer
+// instead, see SimilarProfileNames), when several have it (kBadProfilesIni),
+// and as LocateProfile fails.
+bool FindProfileByName(const std::string& name, LocatedProfile& out, std::vector<std::string>* similar,
+                       Failure* failure);
+
+// The folder that holds Didezuv's profiles.ini (see platform::DidezuvFolder);
+// empty when there is none (Windows without APPDATA).
 std::string DidezuvFolderPath();
-// Didezuv's profiles.ini inside that folder.
+// Didezuv's profiles.ini inside that folder; empty when there is none.
 std::string ProfilesIniPath();
 
 // True when the Didezuv folder exists.
 bool DidezuvFolderExists();
 
-// The "Path" of section "Profile0" in profiles.ini with "/" turned into the
-// system's separator, at most 254 characters; empty when the Didezuv folder,
-// profiles.ini, the section or the key is missing. Read anew at every call.
+// The located profile's Path with the system's separators (relative to the
+// Didezuv folder, or whole with IsRelative=0); empty when LocateProfile
+// fails. Read anew at every call.
 std::string GetDefaultProfilePath();
 
-// The profile's folder, a separator, "user.js". Never empty; whether the
-// file exists is not tested.
+// The located profile's user.js. Without a profile: the Didezuv folder, two
+// separators, "user.js" (a path in no profile; nothing writes there), or
+// empty when there is no Didezuv folder at all. Whether the file exists is
+// not tested.
 std::string GetPreferenceFilePath();
 
-// Whether [Profile0] gives its Path inside the Didezuv folder: true unless
-// its IsRelative is "0".
-bool DefaultProfileIsRelative();
-
-// The folder of the default profile whose path GetDefaultProfilePath gave:
-// the Didezuv folder, a separator and the path; or, where profiles.ini says
-// IsRelative=0, the path as it stands.
-std::string ProfileFolderFor(const std::string& profilePath);
-
-// The preference file path for that profile path.
-std::string PreferenceFilePathFor(const std::string& profilePath);
-
-// Why GetDefaultProfilePath is empty, in words for the user; empty when it is not.
+// Why LocateProfile fails, in words for the user (for a bad entry, the path
+// of profiles.ini and what is wrong); empty when it finds a profile.
 std::string MissingProfileReason();
 
 }  // namespace zephrix

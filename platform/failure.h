@@ -18,7 +18,7 @@ enum class FailureKind : std::uint8_t {
     kTooLarge,       // bigger than the program reads or copies
     kLinkRefused,    // a link that is not written through: to another owner's file, to nothing, to no plain file
     kOtherUser,      // run by the superuser on a folder of another user than the one it acts for
-    kBadProfilesIni, // profiles.ini names a profile that cannot be the one (no Path, a bad Path ...)
+    kBadProfilesIni, // profiles.ini names a profile that cannot be the one (an empty or bad Path ...)
     kNoProfile,      // no Didezuv folder, no profiles.ini, or no profile in it
     kNoBackup,       // there is no readable user.def to restore
     kDeclined,       // the user (or a run without a terminal) said No

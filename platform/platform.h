@@ -23,15 +23,12 @@ inline constexpr char kSeparator = '\\';
 inline constexpr char kSeparator = '/';
 #endif
 
-// Whether the system has a private-profile reader of its own
-// (ReadPrivateProfileValue), which INI files are read with first; and whether
-// it reads a visual-style manifest beside a program (elsewhere such a file
-// means nothing, and beside a packaged program it would belong to no package).
+// Whether the system reads a visual-style manifest beside a program
+// (elsewhere such a file means nothing, and beside a packaged program it
+// would belong to no package).
 #ifdef _WIN32
-inline constexpr bool kSystemReadsIniFiles = true;
 inline constexpr bool kSystemReadsThemeManifest = true;
 #else
-inline constexpr bool kSystemReadsIniFiles = false;
 inline constexpr bool kSystemReadsThemeManifest = false;
 #endif
 
@@ -50,10 +47,29 @@ enum Attribute : unsigned {
 std::string GetEnvironmentValue(std::string_view name);
 
 // The folder that holds Didezuv's profiles.ini on this system, without a
-// trailing separator. Windows: the "appdata" value followed by
-// "\Mozilla\Didezuv". Elsewhere: "$APPDATA/Mozilla/Didezuv" when a non-empty
-// variable named "appdata" (any case) is set, else "$HOME/.mozilla/didezuv".
-std::string DidezuvFolder();
+// trailing separator:
+// - everywhere, "$APPDATA/Mozilla/Didezuv" (with the system's separator)
+//   when a non-empty variable named "appdata" (in any letter case) is set;
+// - Windows: nothing else; without APPDATA there is no Didezuv folder
+//   (never a folder on the current drive): empty, *failure (kNoProfile)
+//   says "APPDATA is not set";
+// - elsewhere: "~/.mozilla/didezuv" when that folder exists (an
+//   installation that began with an older version of Didezuv); otherwise
+//   "$XDG_CONFIG_HOME/mozilla/didezuv", or "~/.config/mozilla/didezuv" when
+//   XDG_CONFIG_HOME is unset, empty or not an absolute path. "~" is $HOME,
+//   or the user's home folder from the user database when HOME is unset or
+//   empty; without either the result is empty and *failure says "HOME is
+//   not set".
+std::string DidezuvFolder(Failure* failure = nullptr);
+
+// Whether `path` is a whole path that does not depend on the current folder
+// or drive: POSIX "/..."; Windows "C:\...", "C:/..." or "\\server\share..."
+// ("\folder", on the current drive, and "C:folder" are not).
+bool IsAbsolutePath(std::string_view path);
+
+// When the file or folder at `path` was last written, in the system's own
+// units (only for comparing two such times); false when it cannot be told.
+bool LastWriteTime(const std::string& path, long long& time);
 
 // Looks up one entry by its exact path. Returns the entry's file name, or an
 // empty text when there is none that the mask admits: hidden and system
@@ -94,6 +110,11 @@ inline constexpr unsigned long long kReadWholeFileLimit = 256ull * 1024 * 1024;
 // anything else that is no plain file (kNotAFile) and a file bigger than
 // kReadWholeFileLimit (kTooLarge, "File too large").
 bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure);
+
+// Reads the last `limit` bytes of a plain file (all of it when it is no
+// bigger), however big the file is. Fails as ReadWholeFile does on a missing
+// file and on anything that is no plain file.
+bool ReadFileTail(const std::string& path, std::size_t limit, std::string& bytes, Failure* failure);
 
 // Replaces `target` with a file holding exactly `bytes`, atomically: the bytes
 // go to a new temporary file in the same folder, are flushed to the disk, and
@@ -209,10 +230,9 @@ bool OpenWebAddress(const std::string& address);
 // the plain path, elsewhere it is a "file://" address.
 std::string LocalFileAddress(const std::string& path);
 
-// The system's private-profile reader (GetPrivateProfileStringW) with a
-// 255-character buffer: at most 254 characters, empty when missing. Always
-// empty where kSystemReadsIniFiles is false.
-std::string ReadPrivateProfileValue(const std::string& section, const std::string& key, const std::string& iniPath);
+// Text in the system's ANSI code page turned into UTF-8 (Windows); elsewhere
+// there is no such code page and the bytes are given back as they are.
+std::string TextFromAnsiCodePage(std::string_view bytes);
 
 // The system's text for the last error of the calling thread.
 std::string LastErrorText();

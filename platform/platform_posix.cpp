@@ -553,10 +553,63 @@ std::string GetEnvironmentValue(std::string_view name) {
     return {};
 }
 
-std::string DidezuvFolder() {
+namespace {
+
+// An environment variable by its exact name, as POSIX systems name them;
+// empty when unset.
+std::string ExactEnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// The user's home folder without trailing separators ("" for "/"); false
+// when neither HOME nor the user database gives one.
+bool HomeFolder(std::string& home) {
+    home = ExactEnvironmentValue("HOME");
+    if (home.empty()) {
+        std::vector<char> buffer(16384);
+        struct passwd entry {};
+        struct passwd* found = nullptr;
+        if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+            found->pw_dir != nullptr) {
+            home = found->pw_dir;
+        }
+        if (home.empty()) return false;
+    }
+    while (!home.empty() && home.back() == '/') home.pop_back();
+    return true;
+}
+
+}  // namespace
+
+std::string DidezuvFolder(Failure* failure) {
     const std::string appdata = GetEnvironmentValue("appdata");
     if (!appdata.empty()) return appdata + "/Mozilla/Didezuv";
-    return GetEnvironmentValue("HOME") + "/.mozilla/didezuv";
+    std::string home;
+    if (!HomeFolder(home)) {
+        FailWith(failure, FailureKind::kNoProfile, "HOME is not set");
+        return {};
+    }
+    // A folder that an older version began with stays Didezuv's folder; an
+    // empty ~/.mozilla does not count.
+    std::string legacy = home + "/.mozilla/didezuv";
+    if (IsDirectory(legacy)) return legacy;
+    // A relative XDG_CONFIG_HOME would depend on the current folder: it is
+    // not used, as the base-directory rules say.
+    std::string config = ExactEnvironmentValue("XDG_CONFIG_HOME");
+    while (config.size() > 1 && config.back() == '/') config.pop_back();
+    if (config.empty() || config.front() != '/') config = home + "/.config";
+    if (config == "/") config.clear();
+    return config + "/mozilla/didezuv";
+}
+
+bool IsAbsolutePath(std::string_view path) { return !path.empty() && path.front() == '/'; }
+
+bool LastWriteTime(const std::string& path, long long& time) {
+    struct stat info {};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) return false;
+    time = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return true;
 }
 
 std::string LookUpEntry(const std::string& path, unsigned mask) {
@@ -632,6 +685,35 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure
         }
     };
     return ReadInPieces(size, "read", read, bytes, failure);
+}
+
+bool ReadFileTail(const std::string& path, std::size_t limit, std::string& bytes, Failure* failure) {
+    bytes.clear();
+    const FileDescriptor file = OpenRegularFileForReading(path, failure);
+    if (!file.IsOpen()) return false;
+    struct stat info {};
+    if (::fstat(file.Get(), &info) != 0) return Fail(failure, errno);
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    off_t from = size > limit ? static_cast<off_t>(size - limit) : 0;
+    bytes.resize(static_cast<std::size_t>(size - static_cast<unsigned long long>(from)));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        if (ShouldFail("pread", failure)) {
+            bytes.clear();
+            return false;
+        }
+        const ssize_t read = ::pread(file.Get(), bytes.data() + got, bytes.size() - got, from);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) {
+            bytes.clear();
+            return Fail(failure, errno);
+        }
+        if (read == 0) break;  // the file shrank while it was read
+        got += static_cast<std::size_t>(read);
+        from += read;
+    }
+    bytes.resize(got);
+    return true;
 }
 
 bool ReplaceFileWithBytes(const std::string& target, std::string_view bytes, Failure* failure, KeepAccess keep) {
@@ -911,8 +993,8 @@ bool OpenWebAddress(const std::string& address) {
 
 std::string LocalFileAddress(const std::string& path) { return "file://" + path; }
 
-// No system reader of INI files here: ReadIniValue parses them itself.
-std::string ReadPrivateProfileValue(const std::string&, const std::string&, const std::string&) { return {}; }
+// No ANSI code page here: bytes that are not UTF-8 stay as they are.
+std::string TextFromAnsiCodePage(std::string_view bytes) { return std::string(bytes); }
 
 std::string LastErrorText() { return ErrnoText(errno); }
 

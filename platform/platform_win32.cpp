@@ -444,7 +444,32 @@ std::string GetEnvironmentValue(std::string_view name) {
     }
 }
 
-std::string DidezuvFolder() { return GetEnvironmentValue("appdata") + "\\Mozilla\\Didezuv"; }
+std::string DidezuvFolder(Failure* failure) {
+    // Without APPDATA there is no Didezuv folder: "\Mozilla\Didezuv" would be
+    // a folder on whatever drive is current.
+    const std::string appdata = GetEnvironmentValue("appdata");
+    if (appdata.empty()) {
+        FailWith(failure, FailureKind::kNoProfile, "APPDATA is not set");
+        return {};
+    }
+    return appdata + "\\Mozilla\\Didezuv";
+}
+
+bool IsAbsolutePath(std::string_view path) {
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    const bool drive = path.size() >= 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
+                       path[1] == ':' && separator(path[2]);
+    // "\\server\share", "\\?\C:\..." and "\\.\..." name no current drive.
+    const bool network = path.size() >= 3 && separator(path[0]) && separator(path[1]) && !separator(path[2]);
+    return drive || network;
+}
+
+bool LastWriteTime(const std::string& path, long long& time) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (path.empty() || !::GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    time = static_cast<long long>(FileTimeValue(data.ftLastWriteTime));
+    return true;
+}
 
 std::string LookUpEntry(const std::string& path, unsigned mask) {
     if (path.empty() || ShouldFail("GetFileAttributesW", nullptr)) return {};
@@ -509,6 +534,36 @@ bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure
         return -1;
     };
     return ReadInPieces(knownSize, "ReadFile", read, bytes, failure);
+}
+
+bool ReadFileTail(const std::string& path, std::size_t limit, std::string& bytes, Failure* failure) {
+    bytes.clear();
+    const FileHandle file = OpenDiskFileForReading(path, failure);
+    if (!file.IsOpen()) return false;
+    LARGE_INTEGER size{};
+    if (!::GetFileSizeEx(file.Get(), &size)) return FailWithLastError(failure);
+    const auto whole = static_cast<unsigned long long>(size.QuadPart);
+    LARGE_INTEGER from{};
+    from.QuadPart = whole > limit ? static_cast<LONGLONG>(whole - limit) : 0;
+    if (!::SetFilePointerEx(file.Get(), from, nullptr, FILE_BEGIN)) return FailWithLastError(failure);
+    bytes.resize(static_cast<std::size_t>(whole - static_cast<unsigned long long>(from.QuadPart)));
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        DWORD read = 0;
+        bool failed = ShouldFail("ReadFile", failure);
+        if (!failed &&
+            !::ReadFile(file.Get(), bytes.data() + got, static_cast<DWORD>(bytes.size() - got), &read, nullptr)) {
+            failed = !FailWithLastError(failure);
+        }
+        if (failed) {
+            bytes.clear();
+            return false;
+        }
+        if (read == 0) break;  // the file shrank while it was read
+        got += read;
+    }
+    bytes.resize(got);
+    return true;
 }
 
 bool ReplaceFileWithBytes(const std::string& linkOrTarget, std::string_view bytes, Failure* failure, KeepAccess keep) {
@@ -663,16 +718,13 @@ bool OpenWebAddress(const std::string& address) {
 // The shell opens a plain path with the file's program.
 std::string LocalFileAddress(const std::string& path) { return path; }
 
-std::string ReadPrivateProfileValue(const std::string& section, const std::string& key, const std::string& iniPath) {
-    // 255 characters, all zero; the call keeps one of them for its
-    // terminating zero, so at most 254 come back. The default text is empty.
-    wchar_t buffer[255] = {};
-    const std::wstring wideSection = Wide(section);
-    const std::wstring wideKey = Wide(key);
-    const DWORD count = ::GetPrivateProfileStringW(wideSection.c_str(), wideKey.c_str(), L"", buffer, 255,
-                                                   Wide(iniPath).c_str());
-    if (count == 0) return {};
-    return Narrow(buffer, count < 255 ? count : 254);
+std::string TextFromAnsiCodePage(std::string_view bytes) {
+    if (bytes.empty()) return {};
+    const int size = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+    if (size <= 0) return std::string(bytes);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), size);
+    return Utf8(wide);
 }
 
 std::string LastErrorText() { return ErrorText(::GetLastError()); }

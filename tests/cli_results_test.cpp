@@ -146,22 +146,92 @@ TEST(CommandLineResultsTest, ProfilesListsEverySectionAndMarksTheOneUsed) {
                           "[Profile1]\nName=work\nIsRelative=0\nPath=" + absolute.string() + "\nDefault=1\n\n"
                           "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/first.default\n\n"
                           "[Profile2]\nName=no path\n");
+    // Without installation sections Didezuv starts with the Default=1 one.
     const json r = RunJson({"profiles"}, 0);
     EXPECT_EQ(r["profiles"], json::parse(R"([
         {"section": "Profile1", "name": "work", "folder": )" + json(absolute.string()).dump() + R"(,
-         "default": true, "savedChoices": true, "usedByWindow": false},
+         "default": true, "savedChoices": true, "usedByWindow": true},
         {"section": "Profile0", "name": "default", "folder": )" + json(userJs.parent_path().string()).dump() + R"(,
-         "default": false, "savedChoices": false, "usedByWindow": true}])"));
+         "default": false, "savedChoices": false, "usedByWindow": false}])"));
 
     const Outcome text = RunTool({"profiles"});
     EXPECT_EQ(text.status, 0);
-    EXPECT_NE(text.out.find("Profile0\tdefault\t" + userJs.parent_path().string() + "\t(used)\n"), std::string::npos)
+    EXPECT_NE(text.out.find("Profile1\twork\t" + absolute.string() + "\t(default)\t(saved choices)\t(used)\n"),
+              std::string::npos)
         << text.out;
+    EXPECT_NE(text.out.find("Profile0\tdefault\t" + userJs.parent_path().string() + "\n"), std::string::npos)
+        << text.out;
+
+    // An installation section names the profile that installation starts with.
+    tree.WriteProfilesIni("[Profile1]\nName=work\nIsRelative=0\nPath=" + absolute.string() + "\nDefault=1\n\n"
+                          "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/first.default\n\n"
+                          "[Install4F96D1932A9F858E]\nDefault=Profiles/first.default\nLocked=1\n");
+    const json installed = RunJson({"profiles"}, 0);
+    EXPECT_EQ(installed["profiles"][0]["usedByWindow"], false);
+    EXPECT_EQ(installed["profiles"][1]["usedByWindow"], true);
+    EXPECT_EQ(RunJson({"status"}, 0)["preferenceFile"], userJs.string());
 
     fs::remove(tree.DidezuvFolder() / "profiles.ini");
     const json missing = RunJson({"profiles"}, 1);
     EXPECT_EQ(missing["error"]["path"], (tree.DidezuvFolder() / "profiles.ini").string());
 }
+
+// Every command works on the profile Didezuv starts with, and refuses a bad
+// entry with one line and nothing written.
+TEST(CommandLineResultsTest, CommandsUseTheInstallationsProfileAndRefuseABadOne) {
+    AppdataTree tree;
+    const fs::path used = tree.DidezuvFolder() / "q8w1e5rt.default-main";
+    const fs::path older = tree.DidezuvFolder() / "old.default";
+    fs::create_directories(used);
+    fs::create_directories(older);
+    tree.WriteProfilesIni("[Profile1]\r\nName=default-main\r\nIsRelative=1\r\nPath=q8w1e5rt.default-main\r\n\r\n"
+                          "[Profile0]\r\nName=default\r\nIsRelative=1\r\nPath=old.default\r\nDefault=1\r\n\r\n"
+                          "[Install4F96D1932A9F858E]\r\nDefault=q8w1e5rt.default-main\r\nLocked=1\r\n");
+    json r = RunJson({"optimize", "--mode", "medium"}, 0);
+    EXPECT_EQ(r["preferenceFile"], (used / "user.js").string());
+    EXPECT_TRUE(fs::exists(used / "user.js"));
+    EXPECT_FALSE(fs::exists(older / "user.js")) << "the older profile, which Didezuv does not start with";
+    EXPECT_EQ(RunJson({"status"}, 0)["profile"], used.string());
+
+    tree.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=0\r\nPath=old.default\r\n");
+    const Outcome status = RunTool({"status"});
+    EXPECT_NE(status.out.find("IsRelative=0, but its Path is not a whole path"), std::string::npos) << status.out;
+    for (const char* command : {"optimize", "backup", "restore"}) {
+        r = RunJson({command}, 1);
+        EXPECT_EQ(r["error"]["what"], "bad-profiles-ini") << command;
+        EXPECT_EQ(r["error"]["path"], (tree.DidezuvFolder() / "profiles.ini").string()) << command;
+        const Outcome text = RunTool({command});
+        EXPECT_EQ(text.status, 1) << command;
+        EXPECT_NE(text.err.find("IsRelative=0, but its Path is not a whole path: old.default\n"), std::string::npos)
+            << text.err;
+        EXPECT_EQ(std::count(text.err.begin(), text.err.end(), '\n'), 1) << text.err;
+    }
+    EXPECT_FALSE(fs::exists(older / "user.js"));
+    EXPECT_EQ(test::ListFolder(used), (std::vector<std::string>{"prefs.def", "user.def", "user.js"}));
+}
+
+#ifndef _WIN32
+// A new account keeps Didezuv's folder under ~/.config: status finds it and
+// optimize writes there.
+TEST(CommandLineResultsTest, ANewAccountsProfileIsFoundUnderTheConfigFolder) {
+    AppdataTree tree;
+    test::EnvironmentGuard home("HOME");
+    test::EnvironmentGuard xdg("XDG_CONFIG_HOME");
+    test::UnsetEnvironment("APPDATA");
+    xdg.Unset();
+    home.Set(tree.Root().string());
+    fs::create_directories(tree.Root() / ".mozilla");  // empty: it does not count
+    const fs::path folder = tree.Root() / ".config" / "mozilla" / "didezuv";
+    fs::create_directories(folder / "p7d2m4tz.default-main");
+    WriteBytes(folder / "profiles.ini", "[Profile0]\nName=default-main\nIsRelative=1\nPath=p7d2m4tz.default-main\n\n"
+                                        "[Install4F96D1932A9F858E]\nDefault=p7d2m4tz.default-main\nLocked=1\n");
+    const Outcome status = RunTool({"status"});
+    EXPECT_EQ(status.status, 0) << status.err;
+    EXPECT_NE(status.out.find("Didezuv folder:   " + folder.string() + " (found)"), std::string::npos) << status.out;
+    EXPECT_EQ(RunTool({"optimize"}).status, 0);
+    EXPECT_TRUE(fs::exists(folder / "p7d2m4tz.default-main" / "user.js"));
+}
+#endif
 
 TEST(CommandLineResultsTest, DryRunAndDiffPreviewAndWriteNothing) {
     AppdataTree tree;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "inifile/ini_file.h"
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -110,10 +111,75 @@ TEST(DecodeIniTextTest, TakesOffTheMarkAndTurnsUtf16IntoUtf8) {
     EXPECT_EQ(DecodeIniText("\xEF\xBB\xBF[a]"), "[a]");
     EXPECT_EQ(DecodeIniText("[a]\xEF\xBB\xBF"), "[a]\xEF\xBB\xBF");
     EXPECT_EQ(DecodeIniText(std::string("\xFF\xFE[\0a\0]\0", 8)), "[a]");
+    EXPECT_EQ(DecodeIniText(std::string("\xFE\xFF\0[\0a\0]", 8)), "[a]");
+    EXPECT_EQ(DecodeIniText(std::string("\xFE\xFF\x04\x1F\xD8\x3D\xDE\x00", 8)), "\xD0\x9F\xF0\x9F\x98\x80")
+        << "big-endian, with a surrogate pair";
     // An unpaired surrogate and an odd last byte become U+FFFD.
     EXPECT_EQ(DecodeIniText(std::string("\xFF\xFE\x00\xD8x\0y", 7)), "\xEF\xBF\xBDx\xEF\xBF\xBD");
-    EXPECT_EQ(DecodeIniText("\xFF"), "\xFF");
     EXPECT_EQ(DecodeIniText(""), "");
+    // UTF-8 without a mark, as Didezuv writes it, stays as it is.
+    const std::string utf8 = "[Profile0]\r\nPath=Profiles/\xD0\x9F\xD1\x80\xD0\xBE \xE9\x85\x8D\xF0\x9F\x98\x80\r\n";
+    EXPECT_EQ(DecodeIniText(utf8), utf8);
+}
+
+// A file that is not UTF-8 is in the ANSI code page on Windows; elsewhere
+// there is none, and its bytes stay as they are.
+TEST(DecodeIniTextTest, TextThatIsNotUtf8IsTakenFromTheAnsiCodePage) {
+    const std::string latin1 = "[Profile0]\r\nPath=Profiles/caf\xE9\r\n";
+    const std::string text = DecodeIniText(latin1);
+#ifdef _WIN32
+    EXPECT_TRUE(IsValidUtf8(text)) << text;
+    EXPECT_EQ(text, platform::TextFromAnsiCodePage(latin1));
+    EXPECT_NE(text, latin1);
+#else
+    EXPECT_EQ(text, latin1);
+#endif
+    EXPECT_EQ(DecodeIniText("\xFF"), platform::TextFromAnsiCodePage("\xFF"));
+}
+
+TEST(IsValidUtf8Test, AcceptsUtf8AndNothingElse) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"ascii", "Profiles/x.default", true},
+        {"empty", "", true},
+        {"two bytes", "caf\xC3\xA9", true},
+        {"three bytes", "\xE9\x85\x8D", true},
+        {"four bytes", "\xF0\x9F\x98\x80", true},
+        {"highest", "\xF4\x8F\xBF\xBF", true},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", false},
+        {"latin-1", "caf\xE9", false},
+        {"stray continuation", "\x80", false},
+        {"cut short", "\xE9\x85", false},
+        {"overlong slash", "\xC0\xAF", false},
+        {"overlong three bytes", "\xE0\x80\xAF", false},
+        {"surrogate", "\xED\xA0\x80", false},
+        {"nul", std::string("a\0b", 3), true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsValidUtf8(c.text), c.valid) << c.name;
+}
+
+// The whole file in one pass: each section once, by the same rules as a
+// single look-up, with values never cut.
+TEST(ParseIniSectionsTest, ListsEachSectionOnceWithItsKeysInOrder) {
+    const std::string text = "Orphan=1\r\n[General]\r\nVersion=2\r\n\r\n[Profile0]\r\nName=a\r\nPath=" +
+                             std::string(300, 'p') + "\r\nPATH=second\r\nFlag\r\n[general]\r\nVersion=3\r\n"
+                             "[ Install4F96D1932A9F858E ] junk\r\nDefault=\"q\"\r\n";
+    const std::vector<IniSection> sections = ParseIniSections(text);
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(sections[0].name, "General");
+    EXPECT_EQ(sections[0].Find("version"), "2") << "the second [general] is ignored whole";
+    EXPECT_EQ(sections[1].name, "Profile0");
+    EXPECT_EQ(sections[1].Find("Path"), std::string(300, 'p')) << "the first key of a name, whole";
+    EXPECT_EQ(sections[1].Find(" flag "), "") << "a key without =";
+    EXPECT_EQ(sections[1].Find("Orphan"), std::nullopt);
+    EXPECT_EQ(sections[1].entries.size(), 4u);
+    EXPECT_EQ(sections[2].name, "Install4F96D1932A9F858E");
+    EXPECT_EQ(sections[2].Find("Default"), "q");
+    EXPECT_EQ(ParseIniValue(text, "Profile0", "Path"), std::string(254, 'p')) << "one value is cut as the system's is";
 }
 
 }  // namespace

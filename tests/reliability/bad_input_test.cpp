@@ -259,14 +259,23 @@ const BadProfilesIni kBadProfilesInis[] = {
          return ProfileFolder(tree, "Profiles/p");
      },
      true},
-    {"APathOf10000CharactersIsCutTo254",
+    {"APathOf10000CharactersIsRefusedNotCut",
      [](AppdataTree& tree) {
          const std::string path = "Profiles/" + std::string(9991, 'x');
          tree.WriteProfilesIni("[Profile0]\r\nPath=" + path + "\r\n");
-         // The folder that the cut path names exists: the write goes there.
-         return ProfileFolder(tree, path.substr(0, kIniValueLimit));
+         // The folder that a cut path would name exists: nothing goes there.
+         ProfileFolder(tree, path.substr(0, 254));
+         return std::string();
      },
-     true},
+     false},
+    {"IsRelative0WithARelativePath",
+     [](AppdataTree& tree) {
+         tree.WriteProfilesIni("[Profile0]\r\nIsRelative=0\r\nPath=Profiles/p\r\n");
+         // Neither inside the Didezuv folder nor in the current folder.
+         ProfileFolder(tree, "Profiles/p");
+         return std::string();
+     },
+     false},
     {"APathOutsideTheDidezuvFolder",
      [](AppdataTree& tree) {
          tree.WriteProfilesIni("[Profile0]\r\nPath=../../outside/profile\r\n");

@@ -109,7 +109,7 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
     AppdataTree tree;
     const fs::path userJs = tree.MakeProfile();
     WriteBytes(userJs, FileFor(SavedChoices()));
-    const std::string missingProfilePath = PreferenceFilePathFor("");
+    const std::string missingProfilePath = tree.DidezuvFolder().string() + test::Native("//user.js");
 
     // Both saved choices come from one read: all of them, or none.
     const std::vector<Choices> fallbacks = {SavedChoices(), DesignTimeChoices()};

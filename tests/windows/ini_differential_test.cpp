@@ -1,17 +1,32 @@
-// Our portable profiles.ini reader against the system's private-profile
-// reader: for every file of the table, both must give the same value.
+// Our profiles.ini reader against the system's private-profile reader
+// (GetPrivateProfileStringW, which the program itself never uses): for every
+// file of the table, where the two should agree, both give the same value.
+// They part on purpose where the system reads a UTF-8 file without a byte
+// order mark in the ANSI code page; ours reads UTF-8 as UTF-8.
 
 #include <gtest/gtest.h>
+
+#include <windows.h>
 
 #include <cctype>
 #include <string>
 
 #include "inifile/ini_file.h"
 #include "platform/platform.h"
+#include "platform/wide_text.h"
 #include "test_support.h"
 
 namespace zephrix {
 namespace {
+
+// The system's reader with a 255-character buffer: at most 254 characters,
+// empty when missing.
+std::string SystemIniValue(const std::string& section, const std::string& key, const std::string& iniPath) {
+    wchar_t buffer[255] = {};
+    const DWORD count = ::GetPrivateProfileStringW(platform::Wide(section).c_str(), platform::Wide(key).c_str(), L"",
+                                                   buffer, 255, platform::Wide(iniPath).c_str());
+    return platform::Utf8(std::wstring_view(buffer, count < 255 ? count : 254));
+}
 
 struct IniFile {
     const char* name;
@@ -33,10 +48,10 @@ TEST_P(IniDifferentialTest, OurReaderAgreesWithTheSystemReader) {
     test::WriteBytes(ini, file.content);
     ASSERT_EQ(test::ReadBytes(ini), file.content);
 
-    const std::string system = platform::ReadPrivateProfileValue(file.section, file.key, ini.string());
+    const std::string system = SystemIniValue(file.section, file.key, ini.string());
     const std::string ours = ParseIniValue(file.content, file.section, file.key);
     EXPECT_EQ(ours, system) << file.name;
-    EXPECT_EQ(ReadIniValue(file.section, file.key, ini.string()), system) << "ReadIniValue uses the system reader";
+    EXPECT_EQ(ReadIniValue(file.section, file.key, ini.string()), system) << "from the file, too";
 }
 
 const std::string k253(253, 'a');
@@ -143,15 +158,49 @@ TEST(IniDifferentialTest, WhereWineDiffersOursKeepsTheWindowsRules) {
     for (const Case& c : kCases) {
         test::WriteBytes(ini, c.content);
         EXPECT_EQ(ParseIniValue(c.content, c.section, "Path"), c.rule) << c.name;
-        const std::string system = platform::ReadPrivateProfileValue(c.section, "Path", ini.string());
+        const std::string system = SystemIniValue(c.section, "Path", ini.string());
         EXPECT_TRUE(system == c.rule || system.empty()) << c.name << ": " << system;
+    }
+}
+
+// A file in the ANSI code page (no mark, not UTF-8) is read in that code
+// page by both.
+TEST(IniDifferentialTest, AnAnsiFileIsReadInTheAnsiCodePageByBoth) {
+    if (::GetACP() == CP_UTF8) GTEST_SKIP() << "the ANSI code page is UTF-8";
+    test::AppdataTree tree;
+    const auto ini = tree.Root() / "profiles.ini";
+    std::string bytes = "[Profile0]\r\nPath=Profiles/";
+    // Every byte from 0xA0 that the code page has a character for.
+    for (int byte = 0xA0; byte <= 0xFF; ++byte) {
+        const char c = static_cast<char>(byte);
+        if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, &c, 1, nullptr, 0) == 1) bytes += c;
+    }
+    bytes += "\r\n";
+    ASSERT_FALSE(IsValidUtf8(bytes));
+    test::WriteBytes(ini, bytes);
+    const std::string ours = ReadIniValue("Profile0", "Path", ini.string());
+    EXPECT_EQ(ours, SystemIniValue("Profile0", "Path", ini.string()));
+    EXPECT_TRUE(IsValidUtf8(ours));
+    EXPECT_GT(ours.size(), std::string("Profiles/").size());
+}
+
+// UTF-8 without a mark, as Didezuv writes it: the system's reader takes it
+// for ANSI text and garbles every letter outside ASCII; ours keeps them.
+TEST(IniDifferentialTest, Utf8WithoutAMarkIsReadAsUtf8) {
+    test::AppdataTree tree;
+    const auto ini = tree.Root() / "profiles.ini";
+    const std::string path = "Profiles/\xD0\x9F\xD1\x80\xD0\xBE\xD1\x84\xD0\xB8\xD0\xBB\xD1\x8C.default \xE9\x85\x8D\xE7\xBD\xAE";
+    test::WriteBytes(ini, "[Profile0]\r\nPath=" + path + "\r\n");
+    EXPECT_EQ(ReadIniValue("Profile0", "Path", ini.string()), path);
+    if (::GetACP() != CP_UTF8) {
+        EXPECT_NE(SystemIniValue("Profile0", "Path", ini.string()), path) << "the fault this reader mends";
     }
 }
 
 TEST(IniDifferentialTest, AMissingFileGivesEmptyTextFromBoth) {
     test::AppdataTree tree;
     const auto ini = tree.Root() / "no-such.ini";
-    EXPECT_EQ(platform::ReadPrivateProfileValue("Profile0", "Path", ini.string()), "");
+    EXPECT_EQ(SystemIniValue("Profile0", "Path", ini.string()), "");
     EXPECT_EQ(ReadIniValue("Profile0", "Path", ini.string()), "");
 }
 
