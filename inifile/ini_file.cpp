@@ -120,19 +120,19 @@ std::string ParseIniValue(std::string_view content, std::string_view section, st
 }
 
 std::string ReadIniValue(std::string section, std::string key, std::string iniPath) {
-    if constexpr (platform::kSystemReadsIniFiles) {
+    const bool systemReads = platform::kSystemReadsIniFiles && platform::SystemReadsIniFileAt(iniPath);
+    if (systemReads) {
         std::string value = platform::ReadPrivateProfileValue(section, key, iniPath);
         if (!value.empty()) return value;
     }
     std::string content;
     if (!platform::ReadWholeFile(iniPath, content, nullptr)) return {};
-    if constexpr (platform::kSystemReadsIniFiles) {
-        // The system's reader takes a UTF-8 byte order mark for part of the
-        // first line, so a file saved with one (as some editors do) hides its
-        // first section from it; the browser reads such a file, and so do
-        // we. Any other file the system's reader has answered already.
-        if (content.rfind("\xEF\xBB\xBF", 0) != 0) return {};
-    }
+    // The system's reader takes a UTF-8 byte order mark for part of the
+    // first line, so a file saved with one (as some editors do) hides its
+    // first section from it; the browser reads such a file, and so do
+    // we. Any other file the system's reader has answered already, when
+    // it could take the file's path.
+    if (systemReads && content.rfind("\xEF\xBB\xBF", 0) != 0) return {};
     return ParseIniValue(DecodeIniText(content), section, key);
 }
 

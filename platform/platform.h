@@ -5,7 +5,8 @@
 // core includes a system header.
 //
 // Texts are UTF-8 in memory; on Windows the implementation converts paths to
-// wide text for every system call, so paths outside the ANSI code page work.
+// wide text for every system call, so paths outside the ANSI code page work,
+// and gives a path of 260 characters or more the long-path form.
 // File contents are handled as raw bytes.
 
 #include <string>
@@ -203,8 +204,14 @@ std::string LocalFileAddress(const std::string& path);
 
 // The system's private-profile reader (GetPrivateProfileStringW) with a
 // 255-character buffer: at most 254 characters, empty when missing. Always
-// empty where kSystemReadsIniFiles is false.
+// empty where kSystemReadsIniFiles is false, and for a file the reader
+// cannot open by its path (SystemReadsIniFileAt).
 std::string ReadPrivateProfileValue(const std::string& section, const std::string& key, const std::string& iniPath);
+
+// Whether ReadPrivateProfileValue reads the file at `iniPath`: Windows' reader
+// takes no path of 260 characters (MAX_PATH) or more, so a profiles.ini that
+// deep is parsed by the program alone. False where kSystemReadsIniFiles is.
+bool SystemReadsIniFileAt(const std::string& iniPath);
 
 // The system's text for the last error of the calling thread.
 std::string LastErrorText();

@@ -893,6 +893,7 @@ bool OpenWebAddress(const std::string& address) {
 std::string LocalFileAddress(const std::string& path) { return "file://" + path; }
 
 // No system reader of INI files here: ReadIniValue parses them itself.
+bool SystemReadsIniFileAt(const std::string&) { return false; }
 std::string ReadPrivateProfileValue(const std::string&, const std::string&, const std::string&) { return {}; }
 
 std::string LastErrorText() { return ErrnoText(errno); }

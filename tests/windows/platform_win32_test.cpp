@@ -17,6 +17,7 @@
 #include "optimizer/saved_state_reader.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/platform.h"
+#include "platform/wide_text.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -333,6 +334,54 @@ TEST(ReplaceFileTest, APathAtTheClassicLimitCanBeWritten) {
     Failure reason;
     EXPECT_TRUE(platform::ReplaceFileWithBytes(file.string(), "new", &reason)) << reason.Describe();
     EXPECT_EQ(test::ListFolder(folder), std::vector<std::string>{std::string(name.size(), 'u')});
+}
+
+// The one conversion of a path for the wide calls: a short path goes as the
+// program has it, which the system then parses; a long one is made absolute
+// and canonical and takes the long-path prefix, since with it the system
+// parses nothing.
+TEST(SystemPathTest, OnlyALongPathTakesTheLongForm) {
+    const std::wstring a(100, L'a');
+    const std::wstring b(100, L'b');
+    const std::wstring c(100, L'c');
+    const std::wstring deep = L"C:\\" + a + L"\\" + b + L"\\" + c + L"\\user.js";
+    ASSERT_GE(deep.size(), static_cast<std::size_t>(MAX_PATH));
+    wchar_t current[MAX_PATH] = {};
+    const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_GT(length, 0u);
+    std::wstring here(current, length);
+    if (here.back() == L'\\') here.pop_back();
+    std::wstring detours = L"C:\\short";
+    for (int i = 0; i < 60; ++i) detours += L"\\x\\..";
+    struct Case {
+        const char* name;
+        std::wstring given;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"short, absolute", L"C:\\Users\\x\\user.js", L"C:\\Users\\x\\user.js"},
+        {"short, with / and ..", L"C:/Users/x/../y/user.js", L"C:/Users/x/../y/user.js"},
+        {"short, relative", L"user.js", L"user.js"},
+        {"short, on a server", L"\\\\server\\share\\user.js", L"\\\\server\\share\\user.js"},
+        {"a device", L"NUL", L"NUL"},
+        {"a device path", L"\\\\.\\pipe\\" + a + b + c, L"\\\\.\\pipe\\" + a + b + c},
+        {"the long form already", L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+        {"long, absolute", deep, L"\\\\?\\" + deep},
+        {"long, with / and ..", L"C:/" + a + L"/x/../" + b + L"/./" + c + L"/user.js", L"\\\\?\\" + deep},
+        {"long, on a server", L"\\\\server\\share\\" + a + L"\\" + b + L"\\" + c,
+         L"\\\\?\\UNC\\server\\share\\" + a + L"\\" + b + L"\\" + c},
+        {"long, on a server with /", L"//server/share/" + a + L"/" + b + L"/" + c,
+         L"\\\\?\\UNC\\server\\share\\" + a + L"\\" + b + L"\\" + c},
+        {"long, relative", a + L"\\" + b + L"\\" + c, L"\\\\?\\" + here + L"\\" + a + L"\\" + b + L"\\" + c},
+        {"long, short once canonical", detours + L"\\user.js", L"C:\\short\\user.js"},
+    };
+    for (const Case& one : cases) {
+        EXPECT_TRUE(platform::SystemPath(one.given) == one.expected)
+            << one.name << ": " << platform::Utf8(platform::SystemPath(one.given));
+    }
+    // The UTF-8 form of the program is converted on the way.
+    const std::wstring named = L"C:\\caf\u00E9 \U0001F600\\" + a + L"\\" + b + L"\\" + c;
+    EXPECT_TRUE(platform::SystemPath(platform::Utf8(named)) == L"\\\\?\\" + named);
 }
 
 TEST(ReadWholeFileTest, FoldersAndDevicesAreRefused) {
