@@ -645,8 +645,9 @@ bool ReplaceFileWithParts(const std::string& target, const std::vector<std::stri
     return ReplaceFile(target, Access{}, true, keep, fill, failure);
 }
 
+// No attributes here besides the permissions, which follow accessFrom.
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, Failure* failure,
-                         AccessFrom accessFrom) {
+                         AccessFrom accessFrom, TargetAttributes) {
     const FileDescriptor sourceFile = OpenRegularFileForReading(source, failure);
     if (!sourceFile.IsOpen()) return false;
     const int in = sourceFile.Get();

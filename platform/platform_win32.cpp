@@ -383,6 +383,19 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
     // After the attributes: where the read-only attribute lives in the list
     // (Wine keeps it in the file's mode), the new file must not inherit it.
     if (ok && !accessFrom.empty()) ok = CarryAccessList(accessFrom, temporary, failure);
+    // Nor from the list of another file (the backup of a read-only user.js):
+    // the new file's attributes are the ones set here, never carried. (The
+    // temporary name's dot may show as hidden; it does not stay with it.)
+    if (ok) {
+        const DWORD carried = ::GetFileAttributesW(temporary.c_str());
+        if (carried != INVALID_FILE_ATTRIBUTES && (carried & FILE_ATTRIBUTE_READONLY) != 0) {
+            if (ShouldFail("SetFileAttributesW", failure)) {
+                ok = false;
+            } else if (!::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+                ok = FailWithLastError(failure);
+            }
+        }
+    }
     if (ok && ShouldFail("MoveFileExW", failure)) ok = false;
     if (ok && !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -586,7 +599,7 @@ bool ReplaceFileWithParts(const std::string& linkOrTarget, const std::vector<std
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTarget, Failure* failure,
-                         AccessFrom accessFrom) {
+                         AccessFrom accessFrom, TargetAttributes attributes) {
     // The source is read and written in pieces, so its size costs no memory.
     FileHandle in = OpenDiskFileForReading(source, failure);
     if (!in.IsOpen()) return false;
@@ -621,7 +634,8 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTar
     in.Close();
     const std::wstring wideSource = SystemPath(source);
     const std::wstring accessSource = accessFrom == AccessFrom::kSource ? wideSource : AccessSource(target, wideSource);
-    return CommitTemporary(std::move(out), temporary, target, accessSource, failure);
+    return CommitTemporary(std::move(out), temporary, target, accessSource, failure,
+                           attributes == TargetAttributes::kKept ? KeepAccess::kExactly : KeepAccess::kOwnerMayWrite);
 }
 
 // An administrator's run works with the administrator's own access token;
