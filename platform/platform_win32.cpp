@@ -49,8 +49,8 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 // its whole way from there. ("\name" and "C:name" depend on the current
 // folder, as a relative path does.)
 bool IsFullPath(std::wstring_view path) {
-    const bool drive = path.size() >= 3 && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z')) &&
-                       path[1] == L':' && IsSeparator(path[2]);
+    const bool letter = !path.empty() && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    const bool drive = letter && path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
     return drive || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
 }
 
