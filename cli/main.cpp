@@ -1,24 +1,9 @@
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <iostream>
+// zephrix, the command-line tool, where the system hands the arguments over
+// as bytes (UTF-8). Windows starts it at wmain (main_win32.cpp) instead.
+
 #include <string>
 #include <vector>
 
-#include "cli/zephrix_cli.h"
-#include "platform/platform.h"
+#include "cli/program.h"
 
-int main(int argc, char** argv) {
-    std::vector<std::string> arguments(argv + 1, argv + argc);
-    const bool interactive = zephrix::platform::StandardInputIsTerminal();
-    int status = zephrix::cli::Run(arguments, {std::cin, std::cout, std::cerr, interactive});
-    // The last of the output leaves only when standard output is closed; a
-    // failure there (a full disk, an unplugged drive) fails the command too.
-    // (A failure Run has already reported is not reported twice.)
-    errno = 0;
-    if (std::fclose(stdout) != 0 && std::cout.good()) {
-        std::fprintf(stderr, "zephrix: could not write to standard output: %s\n", std::strerror(errno));
-        if (status == zephrix::cli::kSuccess) status = zephrix::cli::kFailed;
-    }
-    return status;
-}
+int main(int argc, char** argv) { return zephrix::cli::RunProgram(std::vector<std::string>(argv + 1, argv + argc)); }

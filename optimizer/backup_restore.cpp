@@ -14,7 +14,8 @@ std::string BackupFilePath(const std::string& preferenceFilePath) {
 }
 
 bool BackupFileFound(const std::string& preferenceFilePath) {
-    return !platform::LookUpEntry(BackupFilePath(preferenceFilePath), platform::kNormal).empty();
+    // Hidden, system and read-only backups are found too: the user's.
+    return platform::FileExists(BackupFilePath(preferenceFilePath));
 }
 
 BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure) {
@@ -24,8 +25,10 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
         const MessageAnswer answer = ask ? ask(question) : MessageAnswer::No;
         if (answer != MessageAnswer::Yes) return BackupResult::Declined;
     }
-    // The backup holds what user.js holds: it gets user.js's permissions.
-    if (!platform::ReplaceFileWithCopy(path, backup, failure, platform::AccessFrom::kSource)) {
+    // The backup holds what user.js holds: it gets user.js's permissions;
+    // an old one's read-only, hidden and system attributes stay.
+    if (!platform::ReplaceFileWithCopy(path, backup, failure, platform::AccessFrom::kSource,
+                                       platform::TargetAttributes::kKept)) {
         Explain(failure, "Could not back up the preference file", path + " -> " + backup);
         return BackupResult::Failed;
     }

@@ -13,8 +13,8 @@ inline constexpr const char* kRestoredMessage = "Your settings has been restored
 // Everything up to and including the last "." of the path, then "def".
 std::string BackupFilePath(const std::string& preferenceFilePath);
 
-// True when the backup file of the preference file is there. Like the
-// overwrite question's look-up, a hidden or system backup is not found.
+// True when the backup file of the preference file is there, whatever its
+// read-only, hidden and system attributes (the overwrite question's look-up).
 bool BackupFileFound(const std::string& preferenceFilePath);
 
 enum class BackupResult { Copied, Declined, Failed };
@@ -22,7 +22,8 @@ enum class BackupResult { Copied, Declined, Failed };
 // Copies the preference file to the backup file beside it. When a backup
 // exists, `ask` is asked whether to overwrite it (Yes/No, question icon, no
 // title of its own); only Yes goes on. The copy replaces the old backup in
-// one step, so a failed copy keeps it.
+// one step, so a failed copy keeps it, and it keeps the old backup's
+// read-only, hidden and system attributes (a new backup has none).
 BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure = nullptr);
 
 // Puts the backup file back in place of the preference file, in one step, and

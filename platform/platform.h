@@ -5,7 +5,8 @@
 // core includes a system header.
 //
 // Texts are UTF-8 in memory; on Windows the implementation converts paths to
-// wide text for every system call, so paths outside the ANSI code page work.
+// wide text for every system call, so paths outside the ANSI code page work,
+// and gives a path of 260 characters or more the long-path form.
 // File contents are handled as raw bytes.
 
 #include <string>
@@ -153,11 +154,19 @@ bool RemovePlainFile(const std::string& path, Failure* failure);
 // those of the source, so that a copy of a private file stays private.
 enum class AccessFrom { kTarget, kSource };
 
+// What a copy does with the read-only, hidden and system attributes of the
+// file it replaces (Windows; POSIX systems have no such attributes, and who
+// may write the copy follows AccessFrom there, its owner always): kCleared
+// leaves the new file without them, as a file the program writes anew;
+// kKept gives them back to it. A copy never takes the source's attributes.
+enum class TargetAttributes { kCleared, kKept };
+
 // The same, with the bytes of the file `source`, which must exist and be
 // readable; they are read and written in pieces, so its size costs no memory.
 // The source is never changed.
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, Failure* failure,
-                         AccessFrom accessFrom = AccessFrom::kTarget);
+                         AccessFrom accessFrom = AccessFrom::kTarget,
+                         TargetAttributes attributes = TargetAttributes::kCleared);
 
 // Where the system's copy cannot keep the holes of a sparse file (Windows),
 // ReplaceFileWithCopy refuses a source bigger than this ("File too large").

@@ -746,8 +746,9 @@ bool RemovePlainFile(const std::string& path, Failure* failure) {
     return true;
 }
 
+// No attributes here besides the permissions, which follow accessFrom.
 bool ReplaceFileWithCopy(const std::string& source, const std::string& target, Failure* failure,
-                         AccessFrom accessFrom) {
+                         AccessFrom accessFrom, TargetAttributes) {
     const FileDescriptor sourceFile = OpenRegularFileForReading(source, failure);
     if (!sourceFile.IsOpen()) return false;
     const int in = sourceFile.Get();

@@ -1,6 +1,7 @@
 // Win32 implementation of the platform services. Every system call takes
-// wide text: paths arrive as UTF-8 and are converted at the call, so a user
-// name outside the ANSI code page works. File contents stay raw bytes.
+// wide text: paths arrive as UTF-8 and are converted at the call by
+// SystemPath (wide_text.h), so a user name outside the ANSI code page works
+// and so does a path of any length. File contents stay raw bytes.
 
 #include <windows.h>
 #include <aclapi.h>
@@ -36,6 +37,55 @@ std::string Utf8(std::wstring_view text) {
     ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), size, nullptr,
                           nullptr);
     return narrow;
+}
+
+namespace {
+
+bool StartsWith(std::wstring_view text, std::wstring_view head) { return text.substr(0, head.size()) == head; }
+
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// "C:\..." or "\\server\share\...": a path that names its drive or server and
+// its whole way from there. ("\name" and "C:name" depend on the current
+// folder, as a relative path does.)
+bool IsFullPath(std::wstring_view path) {
+    const bool letter = !path.empty() && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    const bool drive = letter && path.size() >= 3 && path[1] == L':' && IsSeparator(path[2]);
+    return drive || (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]));
+}
+
+// The system's absolute, canonical form of a path; empty when it has none.
+std::wstring FullPathOf(const std::wstring& path) {
+    std::wstring full(MAX_PATH, L'\0');
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const DWORD length = ::GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+        if (length == 0) return {};
+        if (length < full.size()) {
+            full.resize(length);
+            return full;
+        }
+        full.resize(length);  // the size it needs, its terminating zero included
+    }
+    return {};
+}
+
+}  // namespace
+
+std::wstring SystemPath(std::string_view path) { return SystemPath(Wide(path)); }
+
+std::wstring SystemPath(std::wstring path) {
+    if (path.empty() || StartsWith(path, L"\\\\?\\") || StartsWith(path, L"\\\\.\\") || StartsWith(path, L"\\??\\")) {
+        return path;
+    }
+    if (IsFullPath(path) && path.size() < MAX_PATH) return path;
+    std::wstring full = FullPathOf(path);
+    if (full.empty()) return path;
+    if (full.size() < MAX_PATH) return path.size() < MAX_PATH ? path : full;
+    // A device ("\\.\CON") keeps the form the system gave it.
+    if (StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return full;
+    if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+    if (IsFullPath(full)) return L"\\\\?\\" + full;
+    return full;
 }
 
 namespace {
@@ -142,6 +192,13 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The path of `name` in `folder` (which may end in a separator, as a root does).
+std::string InFolder(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
+    return path.append(name);
+}
+
 // Writes all of `bytes` to an open file.
 bool WriteAll(HANDLE file, std::string_view bytes, Failure* failure) {
     while (!bytes.empty()) {
@@ -227,31 +284,30 @@ bool IsOwnFileWithOneName(const std::wstring& path) {
 // process, a power cut): only our names, only plain files, and only stale
 // ones (temporary_names.h).
 void RemoveStaleTemporaries(const std::string& folder, const std::string& targetName) {
-    const std::wstring wideFolder = Wide(folder);
     FILETIME nowTime{};
     ::GetSystemTimeAsFileTime(&nowTime);
     const unsigned long long now = FileTimeValue(nowTime);
     WIN32_FIND_DATAW found{};
-    FolderSearch search(wideFolder + L"\\.*", found);
+    FolderSearch search(SystemPath(InFolder(folder, ".*")), found);
     if (!search.IsOpen()) return;
     do {
-        const std::wstring name = found.cFileName;
-        if (!IsOwnTemporaryName(Utf8(name), targetName)) continue;
+        const std::string name = Utf8(found.cFileName);
+        if (!IsOwnTemporaryName(name, targetName)) continue;
         if ((found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
         if (!IsStaleTemporary(SecondsBetween(FileTimeValue(found.ftLastWriteTime), now))) continue;
-        if (!IsOwnFileWithOneName(wideFolder + L"\\" + name)) continue;
-        ::DeleteFileW((wideFolder + L"\\" + name).c_str());
+        const std::wstring file = SystemPath(InFolder(folder, name));
+        if (!IsOwnFileWithOneName(file)) continue;
+        ::DeleteFileW(file.c_str());
     } while (search.Next(found));
 }
 
 // A new file in the folder of `target`, under a name no other file has.
 FileHandle CreateTemporaryBeside(const std::string& target, std::wstring& temporary, Failure* failure) {
     static std::mt19937_64 random{std::random_device{}() ^ static_cast<unsigned>(::GetCurrentProcessId())};
-    std::string folder = FolderOf(target);
-    if (folder.back() != '\\' && folder.back() != '/') folder += '\\';
+    const std::string folder = FolderOf(target);
     const std::string targetName = BaseName(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = Wide(folder + TemporaryName(targetName, random()));
+        temporary = SystemPath(InFolder(folder, TemporaryName(targetName, random())));
         if (ShouldFail("CreateFileW", failure)) return FileHandle();
         FileHandle file(::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                       nullptr));
@@ -305,7 +361,7 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
     if (ok && ShouldFail("CloseHandle", failure)) ok = false;
     if (!file.Close() && ok) ok = FailWithLastError(failure);
 
-    const std::wstring wideTarget = Wide(target);
+    const std::wstring wideTarget = SystemPath(target);
     DWORD oldAttributes = INVALID_FILE_ATTRIBUTES;
     if (ok) {
         // Windows refuses to replace a read-only file, and a hidden or system
@@ -327,6 +383,19 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
     // After the attributes: where the read-only attribute lives in the list
     // (Wine keeps it in the file's mode), the new file must not inherit it.
     if (ok && !accessFrom.empty()) ok = CarryAccessList(accessFrom, temporary, failure);
+    // Nor from the list of another file (the backup of a read-only user.js):
+    // the new file's attributes are the ones set here, never carried. (The
+    // temporary name's dot may show as hidden; it does not stay with it.)
+    if (ok) {
+        const DWORD carried = ::GetFileAttributesW(temporary.c_str());
+        if (carried != INVALID_FILE_ATTRIBUTES && (carried & FILE_ATTRIBUTE_READONLY) != 0) {
+            if (ShouldFail("SetFileAttributesW", failure)) {
+                ok = false;
+            } else if (!::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_NORMAL)) {
+                ok = FailWithLastError(failure);
+            }
+        }
+    }
     if (ok && ShouldFail("MoveFileExW", failure)) ok = false;
     if (ok && !::MoveFileExW(temporary.c_str(), wideTarget.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -352,7 +421,7 @@ bool CommitTemporary(FileHandle file, const std::wstring& temporary, const std::
 // The file whose access control list a new `target` takes: the target itself
 // when it is an existing file, else `otherwise` (empty: the folder's).
 std::wstring AccessSource(const std::string& target, const std::wstring& otherwise) {
-    const std::wstring wideTarget = Wide(target);
+    const std::wstring wideTarget = SystemPath(target);
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return wideTarget;
     return otherwise;
@@ -365,7 +434,7 @@ std::wstring AccessSource(const std::string& target, const std::wstring& otherwi
 // someone else's file, to no file or to a folder is refused.
 bool ResolveWriteTarget(const std::string& target, std::string& resolved, Failure* failure) {
     resolved = target;
-    const std::wstring wideTarget = Wide(target);
+    const std::wstring wideTarget = SystemPath(target);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     // The entry itself, not what it may point to.
     FileHandle link(::CreateFileW(wideTarget.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
@@ -410,7 +479,7 @@ bool ResolveWriteTarget(const std::string& target, std::string& resolved, Failur
 // "\\.\pipe\...") are refused before any read.
 FileHandle OpenDiskFileForReading(const std::string& path, Failure* failure) {
     if (ShouldFail("CreateFileW", failure)) return FileHandle();
-    FileHandle file(::CreateFileW(Wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    FileHandle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) {
         const DWORD error = ::GetLastError();
@@ -473,7 +542,7 @@ bool LastWriteTime(const std::string& path, long long& time) {
 
 std::string LookUpEntry(const std::string& path, unsigned mask) {
     if (path.empty() || ShouldFail("GetFileAttributesW", nullptr)) return {};
-    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return {};
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (mask & kDirectory) == 0) return {};
     if ((attributes & FILE_ATTRIBUTE_HIDDEN) != 0 && (mask & kHidden) == 0) return {};
@@ -484,7 +553,7 @@ std::string LookUpEntry(const std::string& path, unsigned mask) {
 }
 
 EntryState LookUpEntryState(const std::string& path, Failure* failure) {
-    if (!path.empty() && ::GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (!path.empty() && ::GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
         return EntryState::kPresent;
     }
     const DWORD error = path.empty() ? ERROR_FILE_NOT_FOUND : ::GetLastError();
@@ -495,7 +564,7 @@ EntryState LookUpEntryState(const std::string& path, Failure* failure) {
 
 bool IsDirectory(const std::string& path) {
     if (path.empty()) return false;
-    const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
@@ -516,7 +585,7 @@ bool SetAttributes(const std::string& path, unsigned attributes, Failure* failur
     if ((attributes & kArchive) != 0) native |= FILE_ATTRIBUTE_ARCHIVE;
     if (native == 0) native = FILE_ATTRIBUTE_NORMAL;
     if (ShouldFail("SetFileAttributesW", failure)) return false;
-    if (!::SetFileAttributesW(Wide(path).c_str(), native)) return FailWithLastError(failure);
+    if (!::SetFileAttributesW(SystemPath(path).c_str(), native)) return FailWithLastError(failure);
     return true;
 }
 
@@ -605,7 +674,7 @@ bool RemovePlainFile(const std::string& path, Failure* failure) {
 }
 
 bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTarget, Failure* failure,
-                         AccessFrom accessFrom) {
+                         AccessFrom accessFrom, TargetAttributes attributes) {
     // The source is read and written in pieces, so its size costs no memory.
     FileHandle in = OpenDiskFileForReading(source, failure);
     if (!in.IsOpen()) return false;
@@ -638,9 +707,10 @@ bool ReplaceFileWithCopy(const std::string& source, const std::string& linkOrTar
         if (got == 0) break;
     }
     in.Close();
-    const std::wstring wideSource = Wide(source);
+    const std::wstring wideSource = SystemPath(source);
     const std::wstring accessSource = accessFrom == AccessFrom::kSource ? wideSource : AccessSource(target, wideSource);
-    return CommitTemporary(std::move(out), temporary, target, accessSource, failure);
+    return CommitTemporary(std::move(out), temporary, target, accessSource, failure,
+                           attributes == TargetAttributes::kKept ? KeepAccess::kExactly : KeepAccess::kOwnerMayWrite);
 }
 
 // An administrator's run works with the administrator's own access token;
@@ -656,7 +726,7 @@ enum class LockFileOpen { kOpened, kMissing, kShared };
 // Opens the profile's parent.lock with no sharing, never creating it. A file
 // that another process keeps open (Didezuv with no sharing) gives kShared.
 LockFileOpen OpenProfileLockFile(const std::string& folder, HANDLE& handle) {
-    const std::wstring path = Wide(folder + "\\parent.lock");
+    const std::wstring path = SystemPath(InFolder(folder, "parent.lock"));
     handle = ::CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return LockFileOpen::kOpened;
     return ::GetLastError() == ERROR_SHARING_VIOLATION ? LockFileOpen::kShared : LockFileOpen::kMissing;

@@ -17,6 +17,7 @@
 #include "optimizer/saved_state_reader.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/platform.h"
+#include "platform/wide_text.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -333,6 +334,119 @@ TEST(ReplaceFileTest, APathAtTheClassicLimitCanBeWritten) {
     Failure reason;
     EXPECT_TRUE(platform::ReplaceFileWithBytes(file.string(), "new", &reason)) << reason.Describe();
     EXPECT_EQ(test::ListFolder(folder), std::vector<std::string>{std::string(name.size(), 'u')});
+}
+
+// The one conversion of a path for the wide calls: a short path goes as the
+// program has it, which the system then parses; a long one is made absolute
+// and canonical and takes the long-path prefix, since with it the system
+// parses nothing.
+TEST(SystemPathTest, OnlyALongPathTakesTheLongForm) {
+    const std::wstring a(100, L'a');
+    const std::wstring b(100, L'b');
+    const std::wstring c(100, L'c');
+    const std::wstring deep = L"C:\\" + a + L"\\" + b + L"\\" + c + L"\\user.js";
+    ASSERT_GE(deep.size(), static_cast<std::size_t>(MAX_PATH));
+    wchar_t current[MAX_PATH] = {};
+    const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_GT(length, 0u);
+    std::wstring here(current, length);
+    if (here.back() == L'\\') here.pop_back();
+    std::wstring detours = L"C:\\short";
+    for (int i = 0; i < 60; ++i) detours += L"\\x\\..";
+    struct Case {
+        const char* name;
+        std::wstring given;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"short, absolute", L"C:\\Users\\x\\user.js", L"C:\\Users\\x\\user.js"},
+        {"short, with / and ..", L"C:/Users/x/../y/user.js", L"C:/Users/x/../y/user.js"},
+        {"short, relative", L"user.js", L"user.js"},
+        {"short, on a server", L"\\\\server\\share\\user.js", L"\\\\server\\share\\user.js"},
+        {"a device", L"NUL", L"NUL"},
+        {"a device path", L"\\\\.\\pipe\\" + a + b + c, L"\\\\.\\pipe\\" + a + b + c},
+        {"the long form already", L"\\\\?\\" + deep, L"\\\\?\\" + deep},
+        {"long, absolute", deep, L"\\\\?\\" + deep},
+        {"long, with / and ..", L"C:/" + a + L"/x/../" + b + L"/./" + c + L"/user.js", L"\\\\?\\" + deep},
+        {"long, on a server", L"\\\\server\\share\\" + a + L"\\" + b + L"\\" + c,
+         L"\\\\?\\UNC\\server\\share\\" + a + L"\\" + b + L"\\" + c},
+        {"long, on a server with /", L"//server/share/" + a + L"/" + b + L"/" + c,
+         L"\\\\?\\UNC\\server\\share\\" + a + L"\\" + b + L"\\" + c},
+        {"long, relative", a + L"\\" + b + L"\\" + c, L"\\\\?\\" + here + L"\\" + a + L"\\" + b + L"\\" + c},
+        {"long, short once canonical", detours + L"\\user.js", L"C:\\short\\user.js"},
+    };
+    for (const Case& one : cases) {
+        EXPECT_TRUE(platform::SystemPath(one.given) == one.expected)
+            << one.name << ": " << platform::Utf8(platform::SystemPath(one.given));
+    }
+    // The UTF-8 form of the program is converted on the way.
+    const std::wstring named = L"C:\\caf\u00E9 \U0001F600\\" + a + L"\\" + b + L"\\" + c;
+    EXPECT_TRUE(platform::SystemPath(platform::Utf8(named)) == L"\\\\?\\" + named);
+}
+
+// What each of the three files keeps of its read-only, hidden and system
+// attributes when the program writes it: user.js none (a preference file it
+// replaces gets normal attributes, at optimize and at restore alike);
+// user.def its own (a backup over it keeps them, a new one takes none from
+// user.js); prefs.js all of them (only lines of ours leave it).
+TEST(FileAttributesTest, EachFileKeepsWhatItShould) {
+    constexpr DWORD kAll = kReadOnly | kHidden | kSystem;
+    const std::string block = ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or("");
+    const std::string usersOwn = "user_pref(\"browser.startup.homepage\", \"about:blank\");\n";
+    for (const DWORD attribute : {kReadOnly, kHidden, kSystem}) {
+        SCOPED_TRACE(attribute);
+        AppdataTree tree;
+        const path userJs = tree.MakeProfile();
+        const path folder = userJs.parent_path();
+        const path userDef = folder / "user.def";
+        const path prefsJs = folder / "prefs.js";
+        const auto attributesOf = [](const path& file) { return AttributesOf(file) & kAll; };
+        const auto write = [](const path& file, const std::string& bytes, DWORD attributes) {
+            ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+            test::WriteBytes(file, bytes);
+            ASSERT_TRUE(::SetFileAttributesW(file.c_str(), attributes == 0 ? FILE_ATTRIBUTE_NORMAL : attributes));
+        };
+
+        // Optimize: Slow's content.maxtextrun leaves prefs.js.
+        write(userJs, ComposePreferenceFile(kSlow, block), attribute);
+        write(prefsJs, "user_pref(\"content.maxtextrun\", 8191);\n" + usersOwn, attribute);
+        Failure failure;
+        ASSERT_EQ(WritePreferenceFile(kFast, userJs.string(), block, &failure), WriteResult::kWritten)
+            << failure.Describe();
+        EXPECT_EQ(test::ReadBytes(userJs), ComposePreferenceFile(kFast, block));
+        EXPECT_EQ(attributesOf(userJs), 0u) << "user.js";
+        EXPECT_EQ(test::ReadBytes(prefsJs), usersOwn);
+        EXPECT_EQ(attributesOf(prefsJs), attribute) << "prefs.js";
+
+        // The first backup: user.def takes nothing from user.js, which stays as it was.
+        write(userJs, usersOwn, attribute);
+        ASSERT_EQ(BackupPreferenceFile(userJs.string(), nullptr, &failure), BackupResult::Copied) << failure.Describe();
+        EXPECT_EQ(test::ReadBytes(userDef), usersOwn);
+        EXPECT_EQ(attributesOf(userDef), 0u) << "a new user.def";
+        EXPECT_EQ(attributesOf(userJs), attribute) << "user.js, copied";
+
+        // A backup over a user.def with the attribute asks, then keeps it.
+        write(userJs, "user_pref(\"browser.startup.page\", 1);\n", 0);
+        write(userDef, usersOwn, attribute);
+        int asked = 0;
+        const auto yes = [&asked](const Message&) {
+            ++asked;
+            return MessageAnswer::Yes;
+        };
+        ASSERT_EQ(BackupPreferenceFile(userJs.string(), yes, &failure), BackupResult::Copied) << failure.Describe();
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(test::ReadBytes(userDef), "user_pref(\"browser.startup.page\", 1);\n");
+        EXPECT_EQ(attributesOf(userDef), attribute) << "user.def, replaced";
+
+        // Restore: user.js gets normal attributes, user.def keeps its own.
+        write(userJs, usersOwn, attribute);
+        ASSERT_TRUE(RestorePreferenceFile(userJs.string(), nullptr, &failure)) << failure.Describe();
+        EXPECT_EQ(test::ReadBytes(userJs), "user_pref(\"browser.startup.page\", 1);\n");
+        EXPECT_EQ(attributesOf(userJs), 0u) << "user.js, restored";
+        EXPECT_EQ(attributesOf(userDef), attribute) << "user.def, restored from";
+        EXPECT_EQ(test::ListFolder(folder), (std::vector<std::string>{"prefs.js", "user.def", "user.js"}));
+        for (const path& file : {userJs, userDef, prefsJs}) ::SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 TEST(ReadWholeFileTest, FoldersAndDevicesAreRefused) {

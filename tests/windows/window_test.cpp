@@ -495,6 +495,38 @@ TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// A user.def with the read-only, hidden or system attribute is a backup like
+// any other: the window offers Restore, not Backup, and Restore puts it back
+// and leaves it as it was.
+TEST(WindowTest, AUserDefWithAnyAttributeIsOfferedForRestore) {
+    for (const DWORD attribute : {FILE_ATTRIBUTE_READONLY, FILE_ATTRIBUTE_HIDDEN, FILE_ATTRIBUTE_SYSTEM}) {
+        SCOPED_TRACE(attribute);
+        AppdataTree tree;
+        const path userJs = tree.MakeProfile();
+        const path userDef = userJs.parent_path() / "user.def";
+        const std::string saved = "user_pref(\"browser.blink_allowed\", true);\r\n";
+        test::WriteBytes(userJs, "changed by hand");
+        test::WriteBytes(userDef, saved);
+        ASSERT_TRUE(::SetFileAttributesW(userDef.c_str(), attribute));
+        {
+            RunningProgram run(InstallProgram(tree));
+            ASSERT_NE(run.Window(), nullptr);
+            EXPECT_TRUE(run.Visible(Control::cmdRestore));
+            EXPECT_FALSE(run.Visible(Control::cmdBackup));
+            run.PostClick(Control::cmdRestore);
+            const MessageBoxSeen restored = run.WaitForMessageBox();
+            ASSERT_NE(restored.box, nullptr);
+            EXPECT_EQ(restored.text, L"Your settings has been restored successfuly");
+            ASSERT_TRUE(run.Answer(restored, IDOK));
+            EXPECT_EQ(test::ReadBytes(userJs), saved);
+            EXPECT_EQ(test::ReadBytes(userDef), saved);
+            EXPECT_NE(::GetFileAttributesW(userDef.c_str()) & attribute, 0u);
+            EXPECT_EQ(run.Close(), 0u);
+        }
+        ::SetFileAttributesW(userDef.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
 // Didezuv runs with the profile (this test keeps its parent.lock open with no
 // sharing): Optimize warns with Retry and Cancel; Cancel writes nothing, Retry
 // once Didezuv has ended writes. The user's own user.js is kept as user.def
