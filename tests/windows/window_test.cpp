@@ -20,6 +20,7 @@
 
 #include "test_support.h"
 #include "theme/xp_theme.h"
+#include "platform/wide_text.h"
 #include "ui/win32/control_ids.h"
 
 namespace zephrix {
@@ -645,6 +646,9 @@ TEST(WindowTest, ARunningDidezuvIsWarnedAboutAndRetryWritesOnceItEnded) {
     const MessageBoxSeen kept = run.WaitForMessageBox();
     ASSERT_NE(kept.box, nullptr);
     EXPECT_EQ(kept.text.rfind(L"Your own user.js", 0), 0u);
+    // One sentence on three single-spaced lines, the path on the middle one.
+    EXPECT_EQ(std::count(kept.text.begin(), kept.text.end(), L'\n'), 2) << platform::Utf8(kept.text);
+    EXPECT_NE(kept.text.find(L"\n" + (userJs.parent_path() / "user.def").wstring() + L"\n"), std::wstring::npos);
     ASSERT_TRUE(run.Answer(kept, IDOK));
     const MessageBoxSeen done = run.WaitForMessageBox();
     ASSERT_NE(done.box, nullptr);
