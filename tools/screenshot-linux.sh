@@ -5,7 +5,8 @@
 #   docs/screenshots/tweaks-page.png    after a click on the second tab
 #   docs/screenshots/after-optimize.png after a click on "Optimize >>"
 #   docs/screenshots/dark-desktop.png   "Optimize >>" on a desktop with a dark colour scheme
-#   docs/screenshots/scale-1.5.png      the tweaks page at one and a half times the size (QT_SCALE_FACTOR=1.5)
+#   docs/screenshots/tweaks-page-at-150-percent.png
+#                                       the tweaks page at one and a half times the size (QT_SCALE_FACTOR=1.5)
 #   docs/screenshots/scale-2.png        as it opens at twice the size (QT_SCALE_FACTOR=2)
 # Installs what it needs first. Usage: bash tools/screenshot-linux.sh [output folder]
 set -euo pipefail
@@ -88,7 +89,7 @@ shoot dark-desktop.png
 stop
 start QT_SCALE_FACTOR=1.5
 click 345 186  # the second tab, at 1.5
-shoot scale-1.5.png
+shoot tweaks-page-at-150-percent.png
 stop
 start QT_SCALE_FACTOR=2
 shoot scale-2.png
