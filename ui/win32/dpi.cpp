@@ -37,20 +37,6 @@ void BecomeDpiAware() {
     if (const auto setAware = Look<SetAware>(L"user32.dll", "SetProcessDPIAware")) setAware();
 }
 
-bool IsPerMonitorAware() {
-    using GetContext = AwarenessContext(WINAPI*)();
-    using AwarenessOf = int(WINAPI*)(AwarenessContext);
-    const auto getContext = Look<GetContext>(L"user32.dll", "GetThreadDpiAwarenessContext");
-    const auto awarenessOf = Look<AwarenessOf>(L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
-    if (getContext != nullptr && awarenessOf != nullptr) return awarenessOf(getContext()) == 2;
-    using GetAwareness = HRESULT(WINAPI*)(HANDLE, int*);
-    if (const auto getAwareness = Look<GetAwareness>(L"shcore.dll", "GetProcessDpiAwareness")) {
-        int awareness = 0;
-        return SUCCEEDED(getAwareness(nullptr, &awareness)) && awareness == kProcessPerMonitorDpiAware;
-    }
-    return false;
-}
-
 int DpiOfWindow(HWND window) {
     using ForWindow = UINT(WINAPI*)(HWND);
     if (const auto forWindow = Look<ForWindow>(L"user32.dll", "GetDpiForWindow")) {

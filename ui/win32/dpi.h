@@ -24,9 +24,6 @@ inline constexpr UINT kDpiChangedMessage = 0x02E0;
 // one after the awareness was fixed another way, changes nothing.
 void BecomeDpiAware();
 
-// Whether this process scales for each monitor itself (it gets kDpiChangedMessage).
-bool IsPerMonitorAware();
-
 // The dots per inch of the monitor that `window` is on (of the system where
 // the system knows no other).
 int DpiOfWindow(HWND window);

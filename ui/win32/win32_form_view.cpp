@@ -133,7 +133,6 @@ bool Win32FormView::Create() {
     BecomeDpiAware();
     ReadyCommonControls();
     faceBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
-    LoadWindowIcons();
     RegisterWindowClasses();
     if (!CreateFormWindow()) return false;
     dpi_ = DpiOfWindow(window_);
@@ -171,15 +170,6 @@ RECT Win32FormView::PlaceOf(const ControlLayout& row) const {
     // Both edges scaled, so that neighbours that touch in the layout still
     // touch and none overlaps by a rounded pixel.
     return RECT{Scaled(left), Scaled(top), Scaled(left + row.width), Scaled(top + row.height)};
-}
-
-void Win32FormView::LoadWindowIcons() {
-    const auto windowIcon = [this](int size) {
-        return static_cast<HICON>(
-            ::LoadImageW(instance_, MAKEINTRESOURCEW(ZEPHRIX_IDI_GAUGE), IMAGE_ICON, size, size, 0));
-    };
-    bigIcon_ = windowIcon(::GetSystemMetrics(SM_CXICON));
-    smallIcon_ = windowIcon(::GetSystemMetrics(SM_CXSMICON));
 }
 
 // The fonts for dpi_: the dialog font and the bold label font. The fonts in
@@ -260,12 +250,18 @@ void Win32FormView::MakePictures() {
 }
 
 void Win32FormView::RegisterWindowClasses() {
+    // The class's icons are the system's shared copies, which live as long as
+    // the program; the window gets its own for its density (LayOut).
+    const auto sharedIcon = [this](int size) {
+        return static_cast<HICON>(
+            ::LoadImageW(instance_, MAKEINTRESOURCEW(ZEPHRIX_IDI_GAUGE), IMAGE_ICON, size, size, LR_SHARED));
+    };
     WNDCLASSEXW formClass{};
     formClass.cbSize = sizeof formClass;
     formClass.lpfnWndProc = FormProcedure;
     formClass.hInstance = instance_;
-    formClass.hIcon = bigIcon_;
-    formClass.hIconSm = smallIcon_;
+    formClass.hIcon = sharedIcon(::GetSystemMetrics(SM_CXICON));
+    formClass.hIconSm = sharedIcon(::GetSystemMetrics(SM_CXSMICON));
     formClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     formClass.lpszClassName = kFormClass;
     WNDCLASSEXW pageClass = formClass;

@@ -99,7 +99,6 @@ private:
     void PaintImages(HDC dc);
 
     // The steps of Create, in order.
-    void LoadWindowIcons();
     void RegisterWindowClasses();
     bool CreateFormWindow();
     bool CreateControls();
@@ -151,7 +150,7 @@ private:
     std::vector<HGDIOBJ> retired_;  // fonts no control uses once LayOut has run
     HBRUSH faceBrush_ = nullptr;
     std::array<HANDLE, kPictureCount> pictures_{};  // by Picture, at dpi_: bitmaps and icons
-    HICON bigIcon_ = nullptr;  // the window's own icon, two sizes
+    HICON bigIcon_ = nullptr;  // the window's own icon at its density, two sizes
     HICON smallIcon_ = nullptr;
     // The place of a control that lost the focus by being hidden, until the
     // control that takes its place shows (or the next Tab stop gets it).
