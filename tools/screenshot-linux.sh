@@ -5,6 +5,8 @@
 #   docs/screenshots/tweaks-page.png    after a click on the second tab
 #   docs/screenshots/after-optimize.png after a click on "Optimize >>"
 #   docs/screenshots/dark-desktop.png   "Optimize >>" on a desktop with a dark colour scheme
+#   docs/screenshots/tweaks-page-at-150-percent.png
+#                                       the tweaks page at one and a half times the size (QT_SCALE_FACTOR=1.5)
 #   docs/screenshots/scale-2.png        as it opens at twice the size (QT_SCALE_FACTOR=2)
 # Installs what it needs first. Usage: bash tools/screenshot-linux.sh [output folder]
 set -euo pipefail
@@ -80,8 +82,13 @@ start XDG_CONFIG_HOME="$work/config" XDG_CURRENT_DESKTOP=KDE KDE_SESSION_VERSION
 click 576 312  # "Optimize >>"
 shoot dark-desktop.png
 
-# A high-density screen: everything at twice the size, pictures from their
-# double-size variants.
+# Screens of higher density: everything at one and a half times and at twice
+# the size, pictures from their double-size variants (scaled down smoothly
+# for 1.5). Clicks are in the window's own pixels, scaled.
+stop
+start QT_SCALE_FACTOR=1.5
+click 345 186  # the second tab, at 1.5
+shoot tweaks-page-at-150-percent.png
 stop
 start QT_SCALE_FACTOR=2
 shoot scale-2.png

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Takes screenshots of the Win32 window (VozivurOzurora.exe) under Wine on a
 # virtual X display: the speed page as the window opens and the tweaks page
-# after a click on its tab. The window shows a throwaway Didezuv profile whose
-# user.js holds saved choices (Medium, five tweaks, menus after 250 ms).
+# after a click on its tab, at 96, 120, 144 and 192 dots per inch (100, 125,
+# 150 and 200 %). The window shows a throwaway Didezuv profile whose user.js
+# holds saved choices (Medium, five tweaks, menus after 250 ms).
 #   tools/screenshot-wine.sh [folder]        (default docs/screenshots)
-# writes windows-speed-page.png and windows-tweaks-page.png there.
+# writes windows-speed-page.png and windows-tweaks-page.png (96 dots per
+# inch) and windows-speed-page-DPIdpi.png and windows-tweaks-page-DPIdpi.png
+# for the others there.
 # Needs the 32-bit Windows build (tools/test-stages/40-windows.sh makes it in
 # build/windows-i686; ZEPHRIX_WINDOWS_BUILD_DIR names another) and installs
 # what it needs besides (the groups xvfb and pictures of tools/packages.sh).
@@ -26,27 +29,50 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 cp "$program" "$work/VozivurOzurora.exe"
 zephrix_demo_tree "$work/appdata" demo.default \
   'user_pref("didezuv.zephrix.misctweak", 0:1:1:0:1:1:00250);\r\nuser_pref("didezuv.zephrix.speedmode", 1);\r\n' >/dev/null
-appdata=$(winepath -w "$work/appdata" 2>/dev/null)
-exe=$(winepath -w "$work/VozivurOzurora.exe" 2>/dev/null)
 
 # Wine's own desktop window gives the window its Windows frame and title bar.
 # Wine sets APPDATA for the programs it starts from Linux, so the program is
-# started through cmd.exe, which passes its own environment on.
-xvfb-run -a -s "-screen 0 800x500x24" bash -c '
+# started through cmd.exe, which passes its own environment on. Wine takes the
+# density from the prefix's registry when a process starts; the value the
+# prefix had is put back at the end.
+xvfb-run -a -s "-screen 0 1400x820x24" bash -c '
   set -e
-  wine explorer /desktop=zephrix,800x500 cmd.exe /c "set APPDATA=$1&& $2" </dev/null >/dev/null 2>&1 &
-  sleep 12
-  import -window root "$3/speed.png"
-  # The window is the only thing on the desktop: its box, less the frame,
-  # gives the client area (640 by 352); the second tab is at (208, 122) in it.
-  read -r width height left top < <(convert "$3/speed.png" -trim -format "%w %h %X %Y\n" info: | tr -d "+")
-  client_left=$((left + (width - 640) / 2))
-  client_top=$((top + height - 352 - (width - 640) / 2))
-  xdotool mousemove $((client_left + 208)) $((client_top + 122)) click 1
-  sleep 2
-  import -window root "$3/tweaks.png"
-' _ "$appdata" "$exe" "$work"
+  work=$1
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wineboot --init </dev/null >/dev/null 2>&1
+  key="HKCU\\Control Panel\\Desktop"
+  saved=$(wine reg query "$key" /v LogPixels 2>/dev/null | tr -d "\r" | awk "/LogPixels/ {print \$3}")
+  appdata=$(winepath -w "$work/appdata" 2>/dev/null)
+  exe=$(winepath -w "$work/VozivurOzurora.exe" 2>/dev/null)
+  for dpi in 96 120 144 192; do
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    wine explorer /desktop=zephrix,1400x820 cmd.exe /c "set APPDATA=$appdata&& $exe" </dev/null >/dev/null 2>&1 &
+    sleep 12
+    import -window root "$work/speed-$dpi.png"
+    # The window is the only thing on the desktop: its box, less the frame,
+    # gives the client area (640 by 352 pixels at 96 dots per inch); the
+    # second tab is at (208, 122) in it, at 96.
+    client_width=$((640 * dpi / 96)); client_height=$((352 * dpi / 96))
+    read -r width height left top < <(convert "$work/speed-$dpi.png" -trim -format "%w %h %X %Y\n" info: | tr -d "+")
+    client_left=$((left + (width - client_width) / 2))
+    client_top=$((top + height - client_height - (width - client_width) / 2))
+    xdotool mousemove $((client_left + 208 * dpi / 96)) $((client_top + 122 * dpi / 96)) click 1
+    sleep 2
+    import -window root "$work/tweaks-$dpi.png"
+    wineserver -k >/dev/null 2>&1 || true
+    sleep 1
+    wineserver -p >/dev/null 2>&1 </dev/null || true
+  done
+  if [ -n "$saved" ]; then
+    wine reg add "$key" /v LogPixels /t REG_DWORD /d "$((saved))" /f >/dev/null 2>&1
+  else
+    wine reg delete "$key" /v LogPixels /f >/dev/null 2>&1 || true
+  fi
+' _ "$work"
 mkdir -p "$folder"
-convert "$work/speed.png" -trim +repage "$folder/windows-speed-page.png"
-convert "$work/tweaks.png" -trim +repage "$folder/windows-tweaks-page.png"
-echo "Wrote $folder/windows-speed-page.png and $folder/windows-tweaks-page.png"
+for dpi in 96 120 144 192; do
+  suffix=$([ "$dpi" = 96 ] && echo "" || echo "-${dpi}dpi")
+  convert "$work/speed-$dpi.png" -trim +repage "$folder/windows-speed-page$suffix.png"
+  convert "$work/tweaks-$dpi.png" -trim +repage "$folder/windows-tweaks-page$suffix.png"
+  echo "Wrote $folder/windows-speed-page$suffix.png and $folder/windows-tweaks-page$suffix.png"
+done

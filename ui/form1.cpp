@@ -304,8 +304,9 @@ std::string OverwriteUnreadQuestion(const Failure& failure) {
 }
 
 std::string OwnFileKeptText(const std::string& backupPath) {
-    return "Your own user.js, which Didezuv Zephrix did not write, was kept as\n\n" + EscapeControlBytes(backupPath) +
-           "\n\nso that Restore can put it back.";
+    // One sentence over three lines, no blank line between them.
+    return "Your own user.js, which Didezuv Zephrix did not write, was kept as\n" + EscapeControlBytes(backupPath) +
+           "\nso that Restore can put it back.";
 }
 
 std::string StoredPreferencesFailureText(const Failure& failure) {

@@ -17,6 +17,8 @@
 #include <QSlider>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
+#include <QProxyStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QtTest>
 
@@ -35,6 +37,7 @@
 #include "optimizer/backup_restore.h"
 #include "platform/platform.h"
 #include "test_support.h"
+#include "ui/form1_layout.h"
 #include "ui/qt/qt_form_view.h"
 #include "ui/qt/widgets.h"
 #include "zephrix_version.h"
@@ -56,7 +59,13 @@ struct SeenBox {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
     QMessageBox::StandardButton defaultButton;
+    int buttonsWithIcons = 0;
 };
+
+int ButtonsWithIcons(const QMessageBox& box) {
+    const QList<QAbstractButton*> buttons = box.buttons();
+    return int(std::count_if(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return !b->icon().isNull(); }));
+}
 
 // A user.js that this program wrote (it holds our speed-mode marker, Fast).
 const std::string kOursFast = "user_pref(\"didezuv.zephrix.speedmode\", 0);";
@@ -74,7 +83,8 @@ struct Window {
         view->SetMessageBoxRunner([this](QMessageBox& box) {
             QPushButton* defaultButton = box.defaultButton();
             seen.push_back({box.text(), box.windowTitle(), box.icon(), box.standardButtons(),
-                            defaultButton != nullptr ? box.standardButton(defaultButton) : QMessageBox::NoButton});
+                            defaultButton != nullptr ? box.standardButton(defaultButton) : QMessageBox::NoButton,
+                            ButtonsWithIcons(box)});
             if (answers.empty()) return QMessageBox::NoButton;  // as if closed by its close box
             const QMessageBox::StandardButton answer = answers.front();
             answers.erase(answers.begin());
@@ -145,6 +155,12 @@ private slots:
     void optionsArePressedThroughAssistiveTechnology();
     void focusIsAlwaysShown_data();
     void focusIsAlwaysShown();
+    void afterABackupByKeyboardTheFocusIsOnRestore();
+    void ctrlTabAndCtrlPageDownSwitchThePages();
+    void messageBoxButtonsShowIconsOnAllOrNone_data();
+    void messageBoxButtonsShowIconsOnAllOrNone();
+    void theSliderKeepsClearOfFastAndSlow();
+    void picturesFollowThePixelDensity();
     void accessibleNamesAndRoles_data();
     void accessibleNamesAndRoles();
     void labelsReadableUnderDarkAndLightPalettes_data();
@@ -516,9 +532,11 @@ void QtViewTest::pictures() {
         QVERIFY(button->iconSize().height() < button->height());
     }
     // The banner lies unscaled at the top-left corner of the client area,
-    // where no control covers it.
+    // where no control covers it (on a denser screen, see
+    // picturesFollowThePixelDensity).
     const QImage banner(QStringLiteral(":/pictures/banner.jpg"));
     QCOMPARE(banner.size(), QSize(640, 101));
+    if (window.view->devicePixelRatioF() != 1.0) return;
     const QImage shown = window.view->grab().toImage();
     for (const QPoint at : {QPoint(2, 2), QPoint(100, 50), QPoint(600, 95), QPoint(500, 10)}) {
         QCOMPARE(shown.pixelColor(at), banner.pixelColor(at));
@@ -641,7 +659,10 @@ void QtViewTest::optimizeShowsItsMessage() {
     QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
     QCOMPARE(window.seen.size(), std::size_t(2));
     QVERIFY2(window.seen[0].text.startsWith(QStringLiteral("Your own user.js")), qPrintable(window.seen[0].text));
-    QVERIFY(window.seen[0].text.contains(QString::fromStdString(zephrix::BackupFilePath(window.userJs.string()))));
+    // One sentence on three single-spaced lines, the path on the middle one.
+    const QStringList lines = window.seen[0].text.split(u'\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[1], QString::fromStdString(zephrix::BackupFilePath(window.userJs.string())));
     QCOMPARE(window.seen[0].icon, QMessageBox::Information);
     QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
     QCOMPARE(ReadBytes(zephrix::BackupFilePath(window.userJs.string())), own);
@@ -1188,6 +1209,227 @@ void QtViewTest::labelsReadableUnderDarkAndLightPalettes() {
     QVERIFY(checked > 20);
     // The window is drawn with its own light ground: the dark red labels keep it.
     QVERIFY(Luminance(window.view->palette().color(QPalette::Window)) > 0.5);
+}
+
+// Space on the focused Backup button: Restore takes its place and the focus
+// with it, so that the keyboard goes on from there (Return restores).
+void QtViewTest::afterABackupByKeyboardTheFocusIsOnRestore() {
+    Window window(true);
+    ShowWindowActive(window);
+    for (int i = 0; i < 20 && FocusedName() != QStringLiteral("cmdBackup"); ++i) Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("cmdBackup"));
+    Press(Qt::Key_Space);
+    QVERIFY(window.Find("cmdRestore")->isVisible());
+    QVERIFY(!window.Find("cmdBackup")->isVisible());
+    QCOMPARE(FocusedName(), QStringLiteral("cmdRestore"));
+    QVERIFY(window.seen.empty());
+
+    WriteBytes(window.userJs, "changed");
+    Press(Qt::Key_Return);
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].text, QStringLiteral("Your settings has been restored successfuly"));
+    QCOMPARE(ReadBytes(window.userJs), std::string("user_pref(\"keep\", 1);\r\n"));
+    // The next Tab goes on from Restore's place in the tab order.
+    Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("cmdAbout"));
+}
+
+// Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
+// Ctrl+Page Up back, round from the last to the first, whichever control has
+// the focus; the switch is the tab strip's (Form1's page switch runs). A
+// control of the page that goes away hands the focus to the tabs; Page Down
+// with Ctrl does not move the slider.
+void QtViewTest::ctrlTabAndCtrlPageDownSwitchThePages() {
+    Window window(true, true, kMediumAutomatic250);
+    ShowWindowActive(window);
+    auto* tabs = window.Find<QTabBar>("TabStrip1");
+    const auto onPage = [&window, tabs](int page) {
+        return tabs->currentIndex() == page && window.Find("picMenu(0)")->isVisible() == (page == 0) &&
+               window.Find("picMenu(1)")->isVisible() == (page == 1);
+    };
+    QCOMPARE(FocusedName(), QStringLiteral("TabStrip1"));
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Step steps[] = {
+        {Qt::Key_Tab, ctrl, 1},          {Qt::Key_Tab, ctrl, 0},  // round again
+        {Qt::Key_Backtab, ctrlShift, 1}, {Qt::Key_Backtab, ctrlShift, 0},
+        {Qt::Key_PageDown, ctrl, 1},     {Qt::Key_PageUp, ctrl, 0},
+        {Qt::Key_PageUp, ctrl, 1},
+    };
+    for (const Step& step : steps) {
+        Press(step.key, step.modifiers);
+        QVERIFY2(onPage(step.page), qPrintable(QStringLiteral("key %1 to page %2").arg(step.key).arg(step.page + 1)));
+    }
+    QCOMPARE(FocusedName(), QStringLiteral("TabStrip1"));
+
+    // From the slider on the tweaks page: back to the speed page, the focus
+    // on the tabs, the slider where it was.
+    auto* slider = window.Find<QSlider>("sldMiscTweak");
+    slider->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_PageDown, ctrl);
+    QVERIFY(onPage(0));
+    QCOMPARE(slider->value(), 250);
+    QCOMPARE(window.Find<QLabel>("Label2")->text(), QStringLiteral("250 ms"));
+    QCOMPARE(FocusedName(), QStringLiteral("TabStrip1"));
+    // A control outside the pages keeps the focus.
+    window.Find("cmdOptimized")->setFocus(Qt::TabFocusReason);
+    Press(Qt::Key_Tab, ctrl);
+    QVERIFY(onPage(1));
+    QCOMPARE(FocusedName(), QStringLiteral("cmdOptimized"));
+    // A plain Tab still walks the controls.
+    Press(Qt::Key_Tab);
+    QCOMPARE(FocusedName(), QStringLiteral("sldMiscTweak"));
+    QVERIFY(onPage(1));
+}
+
+namespace {
+
+// A desktop whose style puts the standard icons on a dialog's buttons (as
+// the generic desktop theme of X11 does; it has none for Retry), or one whose
+// style puts none there.
+class DialogButtonIcons : public QProxyStyle {
+public:
+    explicit DialogButtonIcons(bool shown) : QProxyStyle(QStringLiteral("Fusion")), shown_(shown) {}
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+                  QStyleHintReturn* data = nullptr) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons) return shown_ ? 1 : 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+
+private:
+    bool shown_;
+};
+
+}  // namespace
+
+void QtViewTest::messageBoxButtonsShowIconsOnAllOrNone_data() {
+    QTest::addColumn<bool>("iconsOnButtons");
+    QTest::addColumn<int>("buttons");
+    QTest::addColumn<int>("expected");  // how many of the buttons show an icon
+    const int ok = int(MessageButtons::Ok);
+    const int yesNo = int(MessageButtons::YesNoDefaultNo);
+    const int retryCancel = int(MessageButtons::RetryCancel);
+    QTest::newRow("desktop with icons, OK") << true << ok << 1;
+    QTest::newRow("desktop with icons, Yes and No") << true << yesNo << 2;
+    QTest::newRow("desktop with icons, Retry and Cancel: Retry has none") << true << retryCancel << 0;
+    QTest::newRow("desktop without icons, Retry and Cancel") << false << retryCancel << 0;
+    QTest::newRow("desktop without icons, OK") << false << ok << 0;
+}
+
+void QtViewTest::messageBoxButtonsShowIconsOnAllOrNone() {
+    QFETCH(bool, iconsOnButtons);
+    QFETCH(int, buttons);
+    QFETCH(int, expected);
+    struct RestoreStyle {
+        ~RestoreStyle() { QApplication::setStyle(QStringLiteral("Fusion")); }
+    } restore;
+    QApplication::setStyle(new DialogButtonIcons(iconsOnButtons));
+    Window window(false, false);
+    window.answers = {QMessageBox::Ok};
+    window.view->ShowMessageBox(Message{"text", MessageIcon::Warning, MessageButtons(buttons), "title"});
+    QCOMPARE(window.seen.size(), std::size_t(1));
+    QCOMPARE(window.seen[0].buttonsWithIcons, expected);
+}
+
+// What the slider draws (its track, and its thumb at either end) keeps
+// clear of the text of "Fast" and "Slow" beside it, at the window's scale.
+void QtViewTest::theSliderKeepsClearOfFastAndSlow() {
+    Window window(true, true, kMediumAutomatic250);
+    window.Find<QTabBar>("TabStrip1")->setCurrentIndex(1);
+    auto* slider = window.Find<QSlider>("sldMiscTweak");
+    QWidget* page = window.Find("picMenu(1)");
+    // The slider's own style option, as it draws itself.
+    struct Peek : QSlider {
+        static QStyleOptionSlider Option(QSlider* slider) {
+            QStyleOptionSlider option;
+            (slider->*(&Peek::initStyleOption))(&option);
+            return option;
+        }
+    };
+    QRect drawn;
+    for (const int value : {slider->minimum(), slider->maximum()}) {
+        QStyleOptionSlider option = Peek::Option(slider);
+        option.sliderPosition = value;
+        option.sliderValue = value;
+        for (const QStyle::SubControl part : {QStyle::SC_SliderGroove, QStyle::SC_SliderHandle}) {
+            const QRect rect = slider->style()->subControlRect(QStyle::CC_Slider, &option, part, slider);
+            drawn |= QRect(slider->mapTo(page, rect.topLeft()), rect.size());
+        }
+    }
+    for (const char* name : {"Label3", "Label4"}) {
+        auto* label = window.Find<QLabel>(name);
+        const QRect text = label->fontMetrics().boundingRect(label->contentsRect(),
+                                                             int(label->alignment()) | Qt::TextWordWrap, label->text());
+        const QRect ink(label->mapTo(page, text.topLeft()), text.size());
+        const int gap = std::max(ink.left() - drawn.right(), drawn.left() - ink.right()) - 1;
+        QVERIFY2(gap >= 4, qPrintable(QStringLiteral("%1 (%2) is %3 px from the slider's track and thumb")
+                                          .arg(QString::fromLatin1(name), label->text())
+                                          .arg(gap)));
+    }
+}
+
+namespace {
+
+// How far apart two pictures of one size are: the mean difference of their
+// colour channels, 0 to 255.
+double Difference(const QImage& a, const QImage& b) {
+    const QImage first = a.convertToFormat(QImage::Format_RGB32);
+    const QImage second = b.convertToFormat(QImage::Format_RGB32);
+    if (first.size() != second.size() || first.isNull()) return 255;
+    double sum = 0;
+    for (int y = 0; y < first.height(); ++y) {
+        for (int x = 0; x < first.width(); ++x) {
+            const QRgb p = first.pixel(x, y);
+            const QRgb q = second.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    }
+    return sum / (3.0 * first.width() * first.height());
+}
+
+// Which of a picture's two sizes `shown` (as the screen has it) was made from:
+// 2 when it is nearer to the double-size picture, 1 otherwise.
+int MadeFrom(const QImage& shown, const QString& name) {
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QImage single(QStringLiteral(":/pictures/") + name);
+    const QImage doubleSize(QStringLiteral(":/pictures/") + name.left(dot) + QStringLiteral("@2x") + name.mid(dot));
+    const auto at = [&shown](const QImage& source) {
+        return source.scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    return Difference(shown, at(doubleSize)) < Difference(shown, at(single)) ? 2 : 1;
+}
+
+}  // namespace
+
+// The pictures are drawn for the screen's pixels: from the double-size ones
+// wherever a pixel of the window takes more than one of the screen's, the
+// banner at its place and the cars as large as fits inside their buttons.
+void QtViewTest::picturesFollowThePixelDensity() {
+    Window window(false);
+    const qreal density = window.view->devicePixelRatioF();
+    const int expected = density > 1.0 ? 2 : 1;
+    const QImage banner = window.view->grab(QRect(0, 0, 640, 101)).toImage();
+    QCOMPARE(banner.size(), QSize(qRound(640 * density), qRound(101 * density)));
+    QCOMPARE(MadeFrom(banner, QStringLiteral("banner.jpg")), expected);
+    for (int i = 0; i < 3; ++i) {
+        const QString name = QStringLiteral("cmdSpeedUp(%1)").arg(i);
+        auto* button = dynamic_cast<zephrix::ui::qt::PictureButton*>(window.view->findChild<QWidget*>(name));
+        QVERIFY2(button != nullptr, qPrintable(name));
+        // Inside the room the margin leaves, filling it across or down.
+        const QRect drawn = button->PictureRect();
+        QRect room(QPoint(), button->iconSize());
+        room.moveCenter(button->rect().center());
+        QVERIFY2(room.contains(drawn), qPrintable(name));
+        QVERIFY2(drawn.width() >= room.width() - 1 || drawn.height() >= room.height() - 1, qPrintable(name));
+        const QString picture = QString::fromLatin1(
+            zephrix::ui::PictureFileName(zephrix::ui::FindLayout(zephrix::ui::Control::cmdSpeedUp, i)->picture));
+        QCOMPARE(MadeFrom(button->grab(drawn).toImage(), picture), expected);
+    }
 }
 
 int main(int argc, char** argv) {

@@ -20,6 +20,7 @@
 
 #include "test_support.h"
 #include "theme/xp_theme.h"
+#include "platform/wide_text.h"
 #include "ui/win32/control_ids.h"
 
 namespace zephrix {
@@ -161,6 +162,7 @@ public:
     RunningProgram& operator=(const RunningProgram&) = delete;
 
     HWND Window() const { return window_; }
+    DWORD ThreadId() const { return process_.dwThreadId; }
 
     // The control that has the keyboard focus in the program's window thread.
     HWND Focus() const {
@@ -463,6 +465,116 @@ TEST(WindowTest, AKeyboardOnlyRoadToOptimize) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// Modifier keys held down as the program sees them: this thread shares the
+// program's input state while the object lives, and sets the keys in it.
+class HeldModifiers {
+public:
+    HeldModifiers(const RunningProgram& run, std::vector<int> keys)
+        : attached_(::AttachThreadInput(::GetCurrentThreadId(), run.ThreadId(), TRUE) != 0),
+          run_(run),
+          keys_(std::move(keys)) {
+        Set(keys_, 0x80);
+    }
+    ~HeldModifiers() {
+        Set(keys_, 0);
+        if (attached_) ::AttachThreadInput(::GetCurrentThreadId(), run_.ThreadId(), FALSE);
+    }
+    HeldModifiers(const HeldModifiers&) = delete;
+    HeldModifiers& operator=(const HeldModifiers&) = delete;
+    bool Attached() const { return attached_; }
+
+private:
+    static void Set(const std::vector<int>& keys, BYTE state) {
+        BYTE table[256] = {};
+        ::GetKeyboardState(table);
+        for (const int key : keys) table[key] = state;
+        ::SetKeyboardState(table);
+    }
+    bool attached_;
+    const RunningProgram& run_;
+    std::vector<int> keys_;
+};
+
+// Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and
+// Ctrl+Page Up back, round from the last to the first, whichever control has
+// the focus; the switch is the tab strip's (Form1's page switch runs). A
+// control of the page that goes away hands the focus to the tabs; Page Down
+// with Ctrl does not move the slider.
+TEST(WindowTest, CtrlTabAndCtrlPageDownSwitchThePages) {
+    AppdataTree tree;
+    test::WriteBytes(tree.MakeProfile(),
+                     "user_pref(\"didezuv.zephrix.misctweak\", 0:1:1:0:1:1:00250);\r\n"
+                     "user_pref(\"didezuv.zephrix.speedmode\", 1);");
+    RunningProgram run(InstallProgram(tree));
+    ASSERT_NE(run.Window(), nullptr);
+    const HWND tabs = run.Find(Control::TabStrip1);
+    ASSERT_TRUE(WaitFor([&] { return run.Focus() == tabs; }));
+    const auto onPage = [&run](int page) {
+        return run.Visible(Control::picMenu, page) && !run.Visible(Control::picMenu, 1 - page) &&
+               Ask(run.Find(Control::TabStrip1), TCM_GETCURSEL, 0, 0) == page;
+    };
+    struct Step {
+        bool shift;
+        WPARAM key;
+        int page;  // the page that shows after it
+    };
+    const Step steps[] = {
+        {false, VK_TAB, 1}, {false, VK_TAB, 0},  // round again
+        {true, VK_TAB, 1},  {true, VK_TAB, 0},  {false, VK_NEXT, 1}, {false, VK_PRIOR, 0}, {false, VK_PRIOR, 1},
+    };
+    for (const Step& step : steps) {
+        const HeldModifiers held(run, step.shift ? std::vector<int>{VK_CONTROL, VK_SHIFT} : std::vector<int>{VK_CONTROL});
+        ASSERT_TRUE(held.Attached());
+        EXPECT_TRUE(PressKey(run, step.key, [&] { return onPage(step.page); }))
+            << "key " << step.key << " to page " << step.page + 1;
+    }
+    EXPECT_EQ(run.Focus(), tabs) << "the tabs keep the focus";
+
+    // From the slider on the tweaks page: back to the speed page, the focus
+    // on the tabs, the slider where it was.
+    ASSERT_TRUE(onPage(1));
+    ASSERT_TRUE(TabTo(run, Control::sldMiscTweak));
+    {
+        const HeldModifiers held(run, {VK_CONTROL});
+        EXPECT_TRUE(PressKey(run, VK_NEXT, [&] { return onPage(0); }));
+    }
+    EXPECT_EQ(Ask(run.Find(Control::sldMiscTweak), TBM_GETPOS, 0, 0), 250);
+    EXPECT_EQ(TextOf(run.Find(Control::Label2)), L"250 ms");
+    EXPECT_EQ(run.Focus(), tabs);
+    // A plain Tab still walks the controls.
+    EXPECT_TRUE(PressKey(run, VK_TAB, [&] { return run.Focus() == run.Find(Control::optSpeedUp, 1); }));
+    EXPECT_TRUE(onPage(0));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
+// Space on the focused Backup button: Restore takes its place and the focus
+// with it, so that the keyboard goes on from there (Return restores).
+TEST(WindowTest, AfterABackupByKeyboardTheFocusIsOnRestore) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    const std::string original = "user_pref(\"browser.blink_allowed\", true);\r\n";
+    test::WriteBytes(userJs, original);
+    RunningProgram run(InstallProgram(tree));
+    ASSERT_NE(run.Window(), nullptr);
+    ASSERT_TRUE(WaitFor([&] { return run.Focus() != nullptr; }));
+    ASSERT_TRUE(TabTo(run, Control::cmdBackup));
+    const HWND restore = run.Find(Control::cmdRestore);
+    ASSERT_TRUE(PressKey(run, VK_SPACE, [&] { return run.Visible(Control::cmdRestore); }));
+    EXPECT_FALSE(run.Visible(Control::cmdBackup));
+    EXPECT_EQ(test::ReadBytes(userJs.parent_path() / "user.def"), original);
+    EXPECT_TRUE(WaitFor([&] { return run.Focus() == restore; })) << "the focus is on Restore";
+    EXPECT_EQ(Ask(restore, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0) << "with its focus mark";
+
+    test::WriteBytes(userJs, "changed");
+    ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_RETURN, 1);
+    const MessageBoxSeen restored = run.WaitForMessageBox();
+    ASSERT_NE(restored.box, nullptr) << "Return on Restore restores";
+    EXPECT_EQ(restored.text, L"Your settings has been restored successfuly");
+    ASSERT_TRUE(run.Answer(restored, IDOK));
+    EXPECT_EQ(test::ReadBytes(userJs), original);
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {
     AppdataTree tree;
     const path userJs = tree.MakeProfile();
@@ -566,6 +678,9 @@ TEST(WindowTest, ARunningDidezuvIsWarnedAboutAndRetryWritesOnceItEnded) {
     const MessageBoxSeen kept = run.WaitForMessageBox();
     ASSERT_NE(kept.box, nullptr);
     EXPECT_EQ(kept.text.rfind(L"Your own user.js", 0), 0u);
+    // One sentence on three single-spaced lines, the path on the middle one.
+    EXPECT_EQ(std::count(kept.text.begin(), kept.text.end(), L'\n'), 2) << platform::Utf8(kept.text);
+    EXPECT_NE(kept.text.find(L"\n" + (userJs.parent_path() / "user.def").wstring() + L"\n"), std::wstring::npos);
     ASSERT_TRUE(run.Answer(kept, IDOK));
     const MessageBoxSeen done = run.WaitForMessageBox();
     ASSERT_NE(done.box, nullptr);

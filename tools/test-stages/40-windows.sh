@@ -29,13 +29,14 @@ cmake --build "$build" -j2
 stop_wine() { wineserver -k 2>/dev/null || true; }
 trap stop_wine EXIT
 
-# Wine's windows need an X display; xvfb-run gives this run its own. Inside
+# Wine's windows need an X display; xvfb-run gives this run its own, large
+# enough for the window at 192 dots per inch (1280 by 704 pixels inside). Inside
 # it, the prefix is made (or brought up to date) and Wine's server and its
 # helper processes are started first, with their output going nowhere: a
 # helper that a test program started would keep that program's output open,
 # and CTest would wait for it. One server for the whole run also lets each
 # test program start quickly.
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
   set -e
   mkdir -p "$WINEPREFIX"
   wineserver -p || true   # 2: a server for this prefix is running already

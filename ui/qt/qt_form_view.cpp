@@ -1,5 +1,7 @@
 #include "ui/qt/qt_form_view.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFile>
@@ -11,10 +13,13 @@
 #include <QPushButton>
 #include <QResource>
 #include <QScreen>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
+
+#include <algorithm>
 
 #include "ui/form1_layout.h"
 #include "ui/qt/widgets.h"
@@ -142,10 +147,13 @@ QtFormView::QtFormView(QWidget* parent) : QWidget(parent), form_(std::make_uniqu
     style_->setParent(this);
     setStyle(style_);
     setPalette(style_->standardPalette());
-    banner_ = LoadPicture(PictureName(Picture::Banner));
+    banner_ = QPixmap(PicturePath(PictureName(Picture::Banner)));
+    bannerDoubleSize_ = QPixmap(DoubleSizePath(PictureName(Picture::Banner)));
+    bannerDoubleSize_.setDevicePixelRatio(2.0);
 
     BuildControls();
     ConnectEvents();
+    AddPageKeys();
 }
 
 QtFormView::~QtFormView() {
@@ -189,10 +197,10 @@ QWidget* QtFormView::CreateControlWidget(const ControlLayout& row, QWidget* cont
             break;
         }
         case ControlKind::GraphicalButton: {
-            auto* button = new CommandButton(container);
+            const QString name = PictureName(row.picture);
+            auto* button = new PictureButton(QPixmap(PicturePath(name)), QPixmap(DoubleSizePath(name)), kPictureMargin,
+                                             container);
             button->setAutoDefault(false);
-            // QIcon takes the double-size variant beside the picture by itself.
-            button->setIcon(QIcon(PicturePath(PictureName(row.picture))));
             const QRect area = Pixels(row);
             button->setIconSize(QSize(area.width() - 2 * kPictureMargin, area.height() - 2 * kPictureMargin));
             widget = button;
@@ -342,6 +350,39 @@ void QtFormView::ConnectEvents() {
             [form] { form->cmdRestore_Click(); });
 }
 
+void QtFormView::AddPageKeys() {
+    // Whichever control has the focus: the slider's Page keys with Ctrl, too.
+    const struct {
+        QKeySequence keys;
+        bool backwards;
+    } pageKeys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), false},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), false},
+        // Shift+Tab arrives as Backtab on most systems, as Tab on some.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), true},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), true},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), true},
+    };
+    for (const auto& pageKey : pageKeys) {
+        auto* shortcut = new QShortcut(pageKey.keys, this);
+        const bool backwards = pageKey.backwards;
+        connect(shortcut, &QShortcut::activated, this, [this, backwards] { SwitchPage(backwards); });
+    }
+}
+
+void QtFormView::SwitchPage(bool backwards) {
+    auto* tabs = As<QTabBar>(Control::TabStrip1, 0);
+    if (tabs == nullptr || tabs->count() == 0) return;
+    const int current = std::max(tabs->currentIndex(), 0);
+    const int next = (current + (backwards ? tabs->count() - 1 : 1)) % tabs->count();
+    // A control of the page that goes away gives the focus to the tabs.
+    QWidget* page = ControlWidget(Control::picMenu, current);
+    QWidget* focus = QApplication::focusWidget();
+    if (page != nullptr && focus != nullptr && page->isAncestorOf(focus)) tabs->setFocus(Qt::TabFocusReason);
+    // As a click on the tab: currentChanged runs Form1's page switch.
+    tabs->setCurrentIndex(next);
+}
+
 void QtFormView::LoadAndShow() {
     form_->Load();
     As<QTabBar>(Control::TabStrip1, 0)->setCurrentIndex(0);
@@ -421,7 +462,30 @@ bool QtFormView::IsVisible(Control control, int index) {
 }
 
 void QtFormView::SetVisible(Control control, int index, bool visible) {
-    if (QWidget* widget = ControlWidget(control, index)) widget->setVisible(visible);
+    QWidget* widget = ControlWidget(control, index);
+    if (widget == nullptr) return;
+    if (!visible) {
+        QWidget* focus = QApplication::focusWidget();
+        const bool hadFocus = focus != nullptr && (focus == widget || widget->isAncestorOf(focus));
+        widget->setVisible(false);
+        if (hadFocus) {
+            // The toolkit moves the focus on along the chain; the control
+            // that takes this one's place (Restore for Backup) gets it when
+            // it shows while this event is handled.
+            focusLeft_ = FindLayout(control, index);
+            QTimer::singleShot(0, this, [this] { focusLeft_ = nullptr; });
+        }
+        return;
+    }
+    widget->setVisible(true);
+    const ControlLayout* left = focusLeft_;
+    const ControlLayout* row = FindLayout(control, index);
+    if (left != nullptr && row != nullptr && row != left && TakesFocus(row->kind) && row->container == left->container &&
+        row->containerIndex == left->containerIndex && row->left == left->left && row->top == left->top &&
+        row->width == left->width && row->height == left->height && widget->isEnabled()) {
+        focusLeft_ = nullptr;
+        widget->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 std::string QtFormView::GetCaption(Control control, int index) {
@@ -477,6 +541,12 @@ MessageAnswer QtFormView::ShowMessageBox(const Message& message) {
     }
     QMessageBox box(icon, QString::fromStdString(message.title), QString::fromStdString(message.text), buttons, this);
     box.setFont(font());
+    // Where the desktop's style puts icons on a dialog's buttons, it has
+    // none for some (Retry): a box shows an icon on every button or on none.
+    const QList<QAbstractButton*> boxButtons = box.buttons();
+    if (std::any_of(boxButtons.begin(), boxButtons.end(), [](QAbstractButton* b) { return b->icon().isNull(); })) {
+        for (QAbstractButton* button : boxButtons) button->setIcon(QIcon());
+    }
     box.setDefaultButton(defaultButton);
     box.setEscapeButton(escapeButton);
     const QMessageBox::StandardButton pressed = messageBoxRunner_(box);
@@ -498,8 +568,12 @@ void QtFormView::ProcessPendingMessages() { QCoreApplication::processEvents(); }
 
 void QtFormView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
-    // The banner, unscaled, at the top-left corner of the client area.
-    painter.drawPixmap(QPoint(0, 0), banner_);
+    // The banner, unscaled, at the top-left corner of the client area: on a
+    // dense screen (of the screen the window is on now) the double-size one,
+    // scaled down smoothly where the density lies between the two.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const bool dense = devicePixelRatioF() > 1.0 && !bannerDoubleSize_.isNull();
+    painter.drawPixmap(QPoint(0, 0), dense ? bannerDoubleSize_ : banner_);
     if (quitAfterFirstFrame_ && !firstFramePainted_) {
         firstFramePainted_ = true;
         QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);

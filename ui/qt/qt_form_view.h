@@ -85,6 +85,10 @@ private:
     void StackControls();
     void ChainTabOrder();
     void ConnectEvents();
+    // Ctrl+Tab and Ctrl+Page Down to the next tab page, Ctrl+Shift+Tab and
+    // Ctrl+Page Up back, as a tab control's window switches them.
+    void AddPageKeys();
+    void SwitchPage(bool backwards);
     template <typename Widget>
     Widget* As(Control control, int index) const;
 
@@ -92,10 +96,14 @@ private:
     std::unique_ptr<Form1> form_;
     std::map<std::pair<Control, int>, QWidget*> controls_;
     QPixmap banner_;
+    QPixmap bannerDoubleSize_;
     MessageBoxRunner messageBoxRunner_;
     WebOpener webOpener_;
     bool quitAfterFirstFrame_ = false;
     bool firstFramePainted_ = false;
+    // The place of a control that lost the focus by being hidden, until the
+    // control that takes its place shows (in this turn of the event loop).
+    const ControlLayout* focusLeft_ = nullptr;
 };
 
 }  // namespace zephrix::ui::qt

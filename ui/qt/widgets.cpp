@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionSlider>
 #include <QStyleOptionTabWidgetFrame>
 #include <QStylePainter>
 
@@ -68,6 +69,35 @@ void CommandButton::keyPressEvent(QKeyEvent* event) {
     QPushButton::keyPressEvent(event);
 }
 
+PictureButton::PictureButton(const QPixmap& picture, const QPixmap& doubleSize, int margin, QWidget* parent)
+    : CommandButton(parent), picture_(picture), doubleSize_(doubleSize), margin_(margin) {
+    setIcon(QIcon(picture));
+}
+
+QRect PictureButton::PictureRect() const {
+    const QRect room = rect().adjusted(margin_, margin_, -margin_, -margin_);
+    QRect target(QPoint(), picture_.size().scaled(room.size(), Qt::KeepAspectRatio));
+    target.moveCenter(room.center());
+    return target;
+}
+
+void PictureButton::paintEvent(QPaintEvent* /*event*/) {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.icon = QIcon();
+    option.text.clear();
+    painter.drawControl(QStyle::CE_PushButton, option);
+    QRect target = PictureRect();
+    if (isDown() || isChecked()) {
+        target.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                         style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    }
+    const bool dense = devicePixelRatioF() > 1.0 && !doubleSize_.isNull();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(target, dense ? doubleSize_ : picture_);
+}
+
 QRect WindowStyle::subElementRect(SubElement element, const QStyleOption* option, const QWidget* widget) const {
     // The option buttons and check boxes answer a click anywhere on them,
     // wrapped lines included; so that is the rectangle they report.
@@ -101,6 +131,11 @@ DelaySlider::DelaySlider(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 }
 
 QString DelaySlider::ValueText(int value) { return QStringLiteral("%1 ms").arg(value); }
+
+void DelaySlider::initStyleOption(QStyleOptionSlider* option) const {
+    QSlider::initStyleOption(option);
+    option->rect.adjust(kEndMargin, 0, -kEndMargin, 0);
+}
 
 namespace {
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // The few control kinds of the window that Qt's widgets do not give as they
-// are: option buttons whose caption wraps, check boxes that hold a grayed
-// state but toggle between checked and unchecked on a click, a tab strip with
+// are: picture buttons, option buttons whose caption wraps, check boxes that
+// hold a grayed state but toggle between checked and unchecked on a click, a
+// slider whose track keeps clear of the labels at its ends, a tab strip with
 // its client frame, and images that scale their picture.
 
 #include <QCheckBox>
@@ -45,6 +46,27 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
+// A graphical command button: its picture centred, as large as fits inside
+// a margin, no text. It draws the picture itself, from the double-size one
+// wherever a pixel of the window takes more than one of the screen's, scaled
+// smoothly to the screen's pixels (also at scales between one and two, and on
+// whichever screen the window is). Its icon is the picture too, for the
+// style's measures and for tools that read it.
+class PictureButton : public CommandButton {
+public:
+    PictureButton(const QPixmap& picture, const QPixmap& doubleSize, int margin, QWidget* parent = nullptr);
+    // Where the picture is drawn, in the button's coordinates.
+    QRect PictureRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QPixmap picture_;
+    QPixmap doubleSize_;
+    int margin_;
+};
+
 // An option button whose caption wraps onto further lines inside the
 // control; the indicator sits at the left, centred on the control's height.
 // A click anywhere on the control selects it. Of its group only the selected
@@ -60,15 +82,21 @@ protected:
     void checkStateSet() override;
 };
 
-// The menu-delay slider: to assistive technology it reports its value as the
-// label beside it shows it ("250 ms").
 // The menu-delay slider. A screen reader reads a slider's value as a bare
 // number; its description carries the value with its unit ("250 ms"), and
-// changes with it.
+// changes with it. Its track and thumb keep a margin at both ends of the
+// control, clear of the "Fast" and "Slow" labels beside it.
 class DelaySlider : public QSlider {
 public:
     explicit DelaySlider(QWidget* parent = nullptr);
     static QString ValueText(int value);
+    // The margin at each end, in pixels.
+    static constexpr int kEndMargin = 7;
+
+protected:
+    // Drawing, the thumb's place and the mouse all go through the style
+    // option, so the margin holds for all of them.
+    void initStyleOption(QStyleOptionSlider* option) const override;
 };
 
 // Registers the accessible interfaces of the window's own control kinds

@@ -10,6 +10,8 @@
 
 #include "platform/platform.h"
 #include "ui/win32/control_ids.h"
+#include "ui/win32/dpi.h"
+#include "ui/win32/picture_scaling.h"
 #include "ui/win32/resource_ids.h"
 #include "zephrix_version.h"
 
@@ -19,25 +21,33 @@ namespace {
 constexpr wchar_t kFormClass[] = L"ZephrixForm1";
 constexpr wchar_t kPageClass[] = L"ZephrixPage";
 
-int Pixels(int twips) { return twips / kTwipsPerPixel; }
+// Posted to the window after a control that had the focus was hidden.
+constexpr UINT kSettleFocusMessage = WM_APP + 1;
 
-// Where each picture lies in the program's resources (resources.rc), and
-// whether it is a bitmap, drawn unscaled, or an icon, drawn scaled.
+// The window's own frame: a fixed border with caption and system menu, no
+// sizing border, no maximise or minimise box.
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+// Where each picture lies in the program's resources (resources.rc): a
+// bitmap (the banner and the cars, drawn unscaled at 96 dots per inch) or an
+// icon (the images, each drawn at its control's size), at its own size and
+// at double size for dense screens.
 struct PictureResource {
     Picture picture;
-    int id;
     UINT type;  // IMAGE_BITMAP or IMAGE_ICON
+    int id;
+    int doubleSizeId;
 };
 constexpr PictureResource kPictureResources[] = {
-    {Picture::Banner, ZEPHRIX_IDB_BANNER, IMAGE_BITMAP},
-    {Picture::Fast, ZEPHRIX_IDB_FAST, IMAGE_BITMAP},
-    {Picture::Medium, ZEPHRIX_IDB_MEDIUM, IMAGE_BITMAP},
-    {Picture::Slow, ZEPHRIX_IDB_SLOW, IMAGE_BITMAP},
-    {Picture::Gauge, ZEPHRIX_IDI_GAUGE, IMAGE_ICON},
-    {Picture::GaugeAlternate, ZEPHRIX_IDI_GAUGE_ALTERNATE, IMAGE_ICON},
-    {Picture::DidezuvLogo, ZEPHRIX_IDI_DIDEZUV, IMAGE_ICON},
+    {Picture::Banner, IMAGE_BITMAP, ZEPHRIX_IDB_BANNER, ZEPHRIX_IDB_BANNER_2X},
+    {Picture::Fast, IMAGE_BITMAP, ZEPHRIX_IDB_FAST, ZEPHRIX_IDB_FAST_2X},
+    {Picture::Medium, IMAGE_BITMAP, ZEPHRIX_IDB_MEDIUM, ZEPHRIX_IDB_MEDIUM_2X},
+    {Picture::Slow, IMAGE_BITMAP, ZEPHRIX_IDB_SLOW, ZEPHRIX_IDB_SLOW_2X},
+    {Picture::Gauge, IMAGE_ICON, ZEPHRIX_IDI_GAUGE, ZEPHRIX_IDI_GAUGE_2X},
+    {Picture::GaugeAlternate, IMAGE_ICON, ZEPHRIX_IDI_GAUGE_ALTERNATE, ZEPHRIX_IDI_GAUGE_ALTERNATE_2X},
+    {Picture::DidezuvLogo, IMAGE_ICON, ZEPHRIX_IDI_DIDEZUV, ZEPHRIX_IDI_DIDEZUV_2X},
 };
-// The icons' size as loaded; each image scales its icon to its own size.
+// The icons' own size; their double-size images are twice that.
 constexpr int kPictureIconSize = 48;
 
 UINT PictureType(Picture picture) {
@@ -68,16 +78,29 @@ void AnnotateAccessibleName(HWND control, const std::wstring& name) {
     if (SUCCEEDED(com)) ::CoUninitialize();
 }
 
+// Whether a font is drawn from a bitmap of fixed sizes (neither TrueType nor
+// vector): such a font cannot follow the density.
+bool IsRasterFont(HFONT font) {
+    const HDC screen = ::GetDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(screen, font);
+    TEXTMETRICW metrics{};
+    const bool measured = ::GetTextMetricsW(screen, &metrics) != 0;
+    ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    return measured && (metrics.tmPitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE)) == 0;
+}
+
 }  // namespace
 
 Win32FormView::Win32FormView(HINSTANCE instance) : instance_(instance), form_(std::make_unique<Form1>(*this)) {}
 
 Win32FormView::~Win32FormView() {
     if (window_ != nullptr) ::DestroyWindow(window_);
-    for (HGDIOBJ object : {static_cast<HGDIOBJ>(labelFont_), static_cast<HGDIOBJ>(delayFont_),
-                           static_cast<HGDIOBJ>(faceBrush_)}) {
+    for (HGDIOBJ object : {static_cast<HGDIOBJ>(dialogFont_), static_cast<HGDIOBJ>(labelFont_),
+                           static_cast<HGDIOBJ>(delayFont_), static_cast<HGDIOBJ>(faceBrush_)}) {
         if (object != nullptr) ::DeleteObject(object);
     }
+    for (HGDIOBJ object : retired_) ::DeleteObject(object);
     for (const PictureResource& resource : kPictureResources) {
         const HANDLE picture = pictures_[static_cast<std::size_t>(resource.picture)];
         if (picture == nullptr) continue;
@@ -105,13 +128,19 @@ bool Win32FormView::Start(int showCommand) {
 }
 
 bool Win32FormView::Create() {
+    // Before the first window: the system then tells the true density and
+    // leaves the scaling to the window.
+    BecomeDpiAware();
     ReadyCommonControls();
-    LoadPictures();
+    faceBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
     RegisterWindowClasses();
-    if (!CreateFormWindow() || !CreateControls()) return false;
+    if (!CreateFormWindow()) return false;
+    dpi_ = DpiOfWindow(window_);
+    MakeFontsAndPictures();
+    if (!CreateControls()) return false;
     FillTabStrip();
-    FitDelayLabelFont();
     SetUpSlider();
+    LayOut();
     NameForScreenReaders();
     return true;
 }
@@ -126,35 +155,113 @@ void Win32FormView::ReadyCommonControls() {
     reinterpret_cast<Procedure>(reinterpret_cast<void*>(address))();
 }
 
-// The fonts, the face colour's brush and the pictures.
-void Win32FormView::LoadPictures() {
-    dialogFont_ = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-    // "MS Sans Serif", 8.25 points (11 pixels at 96 dots per inch), bold,
-    // character set 0.
-    labelFont_ = ::CreateFontW(-11, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"MS Sans Serif");
-    faceBrush_ = ::CreateSolidBrush(::GetSysColor(COLOR_BTNFACE));
+int Win32FormView::Scaled(int twips) const { return ::MulDiv(twips, dpi_, kTwipsPerPixel * kDesignDpi); }
 
-    for (const PictureResource& resource : kPictureResources) {
-        const int size = resource.type == IMAGE_ICON ? kPictureIconSize : 0;
-        pictures_[static_cast<std::size_t>(resource.picture)] =
-            ::LoadImageW(instance_, MAKEINTRESOURCEW(resource.id), resource.type, size, size, LR_DEFAULTCOLOR);
+RECT Win32FormView::PlaceOf(const ControlLayout& row) const {
+    int left = row.left;
+    int top = row.top;
+    // The labels inside the frame lie on the page, the frame's corner added.
+    if (row.container != Control::Form1 && row.container != Control::picMenu) {
+        if (const ControlLayout* frame = FindLayout(row.container, row.containerIndex)) {
+            left += frame->left;
+            top += frame->top;
+        }
     }
-    const auto windowIcon = [this](int size) {
-        return static_cast<HICON>(
-            ::LoadImageW(instance_, MAKEINTRESOURCEW(ZEPHRIX_IDI_GAUGE), IMAGE_ICON, size, size, 0));
+    // Both edges scaled, so that neighbours that touch in the layout still
+    // touch and none overlaps by a rounded pixel.
+    return RECT{Scaled(left), Scaled(top), Scaled(left + row.width), Scaled(top + row.height)};
+}
+
+// The fonts for dpi_: the dialog font and the bold label font. The fonts in
+// use stay until LayOut has handed the new ones to the controls.
+void Win32FormView::MakeFontsAndPictures() {
+    for (HFONT font : {dialogFont_, labelFont_, delayFont_}) {
+        if (font != nullptr) retired_.push_back(font);
+    }
+    delayFont_ = nullptr;
+    // The system's dialog font, 8 points at the window's density.
+    LOGFONTW face{};
+    ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof face, &face);
+    face.lfHeight = -::MulDiv(8, dpi_, 72);
+    face.lfWidth = 0;
+    dialogFont_ = ::CreateFontIndirectW(&face);
+    labelFont_ = MakeLabelFont();
+    MakePictures();
+}
+
+HFONT Win32FormView::MakeLabelFont() const {
+    // "MS Sans Serif", 8.25 points (11 pixels at 96 dots per inch), bold,
+    // character set 0. Where that face is a bitmap font, which has no size
+    // for a dense screen, the same design in TrueType takes its place.
+    const int height = -::MulDiv(825, dpi_, 7200);
+    const auto create = [height](const wchar_t* face) {
+        return ::CreateFontW(height, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, face);
     };
-    bigIcon_ = windowIcon(::GetSystemMetrics(SM_CXICON));
-    smallIcon_ = windowIcon(::GetSystemMetrics(SM_CXSMICON));
+    HFONT font = create(L"MS Sans Serif");
+    if (font != nullptr && dpi_ != kDesignDpi && IsRasterFont(font)) {
+        if (const HFONT scalable = create(L"Microsoft Sans Serif")) {
+            ::DeleteObject(font);
+            font = scalable;
+        }
+    }
+    return font;
+}
+
+// Each picture at dpi_: the banner and the cars at their own size times the
+// density, the images at their control's size; made from the double-size
+// picture wherever the screen is denser than 96 dots per inch.
+void Win32FormView::MakePictures() {
+    for (const PictureResource& resource : kPictureResources) {
+        HANDLE& slot = pictures_[static_cast<std::size_t>(resource.picture)];
+        HANDLE made = nullptr;
+        if (resource.type == IMAGE_BITMAP) {
+            PixelPicture picture = ReadBitmapResource(instance_, resource.id);
+            const int width = ScaleForDpi(picture.width, dpi_);
+            const int height = ScaleForDpi(picture.height, dpi_);
+            if (dpi_ > kDesignDpi) {
+                PixelPicture doubleSize = ReadBitmapResource(instance_, resource.doubleSizeId);
+                if (!doubleSize.Empty()) picture = std::move(doubleSize);
+            }
+            made = MakeBitmap(Resample(picture, width, height));
+        } else {
+            RECT place{};
+            for (const ControlLayout& row : Form1Layout()) {
+                if (row.kind == ControlKind::Image && row.picture == resource.picture) place = PlaceOf(row);
+            }
+            const int width = place.right - place.left;
+            const int height = place.bottom - place.top;
+            PixelPicture picture;
+            if (std::max(width, height) > kPictureIconSize) {
+                picture = ReadIconResource(instance_, resource.doubleSizeId, 2 * kPictureIconSize);
+            }
+            if (picture.Empty()) picture = ReadIconResource(instance_, resource.id, kPictureIconSize);
+            made = MakeIcon(Resample(picture, width, height));
+        }
+        if (slot != nullptr) {
+            if (resource.type == IMAGE_ICON) {
+                ::DestroyIcon(static_cast<HICON>(slot));
+            } else {
+                ::DeleteObject(slot);
+            }
+        }
+        slot = made;
+    }
 }
 
 void Win32FormView::RegisterWindowClasses() {
+    // The class's icons are the system's shared copies, which live as long as
+    // the program; the window gets its own for its density (LayOut).
+    const auto sharedIcon = [this](int size) {
+        return static_cast<HICON>(
+            ::LoadImageW(instance_, MAKEINTRESOURCEW(ZEPHRIX_IDI_GAUGE), IMAGE_ICON, size, size, LR_SHARED));
+    };
     WNDCLASSEXW formClass{};
     formClass.cbSize = sizeof formClass;
     formClass.lpfnWndProc = FormProcedure;
     formClass.hInstance = instance_;
-    formClass.hIcon = bigIcon_;
-    formClass.hIconSm = smallIcon_;
+    formClass.hIcon = sharedIcon(::GetSystemMetrics(SM_CXICON));
+    formClass.hIconSm = sharedIcon(::GetSystemMetrics(SM_CXSMICON));
     formClass.hCursor = ::LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     formClass.lpszClassName = kFormClass;
     WNDCLASSEXW pageClass = formClass;
@@ -168,12 +275,11 @@ void Win32FormView::RegisterWindowClasses() {
 }
 
 bool Win32FormView::CreateFormWindow() {
-    // A fixed frame with caption and system menu: no sizing border, no
-    // maximise or minimise box.
-    const DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-    RECT frame{0, 0, Pixels(kClientWidth), Pixels(kClientHeight)};
-    ::AdjustWindowRectEx(&frame, style, FALSE, 0);
-    window_ = ::CreateWindowExW(0, kFormClass, Wide(kWindowCaption).c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+    // Made at the design size; LayOut sizes it for the density of the
+    // monitor the system put it on.
+    const RECT frame = FrameForClient(kClientWidth / kTwipsPerPixel, kClientHeight / kTwipsPerPixel, kFormStyle, 0,
+                                      kDesignDpi);
+    window_ = ::CreateWindowExW(0, kFormClass, Wide(kWindowCaption).c_str(), kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance_, this);
     return window_ != nullptr;
 }
@@ -186,7 +292,7 @@ bool Win32FormView::CreateControls() {
     const auto layout = Form1Layout();
     for (const ControlLayout& row : layout) {
         if (row.container != Control::Form1 || row.kind == ControlKind::Image) continue;
-        if (!CreateControl(row, window_, Pixels(row.left), Pixels(row.top))) return false;
+        if (!CreateControl(row, window_)) return false;
     }
     for (const ControlLayout& row : layout) {
         if (row.container != Control::picMenu) continue;
@@ -194,12 +300,10 @@ bool Win32FormView::CreateControls() {
         if (row.kind == ControlKind::Frame) {
             for (const ControlLayout& inner : layout) {
                 if (inner.container != row.control) continue;
-                if (!CreateControl(inner, page, Pixels(row.left + inner.left), Pixels(row.top + inner.top))) {
-                    return false;
-                }
+                if (!CreateControl(inner, page)) return false;
             }
         }
-        if (!CreateControl(row, page, Pixels(row.left), Pixels(row.top))) return false;
+        if (!CreateControl(row, page)) return false;
     }
     return true;
 }
@@ -214,6 +318,16 @@ void Win32FormView::FillTabStrip() {
             ::SendMessageW(tabs, TCM_INSERTITEMW, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
         }
         ::SendMessageW(tabs, TCM_SETCURSEL, 0, 0);
+    }
+}
+
+void Win32FormView::PadTabs() {
+    // A small margin beside each tab's caption, growing with the density,
+    // so that both tabs stay clear of the Backup and Restore buttons that
+    // share their row.
+    if (const HWND tabs = Find(Control::TabStrip1, 0)) {
+        const int margin = ScaleForDpi(3, dpi_);
+        ::SendMessageW(tabs, TCM_SETPADDING, 0, MAKELPARAM(margin, margin));
     }
 }
 
@@ -235,7 +349,7 @@ void Win32FormView::NameForScreenReaders() {
     }
 }
 
-bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int left, int top) {
+bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent) {
     // Screen readers read a control's window text: a control without a
     // caption of its own (a picture button, the slider) carries its name there.
     const std::string_view name = row.caption.empty() ? AccessibleName(row.control, row.index) : row.caption;
@@ -263,6 +377,8 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
         case ControlKind::TabStrip: className = WC_TABCONTROLW; break;
         case ControlKind::Slider:
             className = TRACKBAR_CLASSW;
+            // The trackbar sizes its thumb to its own height, which follows
+            // the density.
             style |= TBS_HORZ | TBS_BOTTOM | TBS_AUTOTICKS;
             break;
         case ControlKind::Image: return true;
@@ -274,10 +390,11 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
     if (TakesFocus(row.kind) && (row.kind != ControlKind::OptionButton || row.selected)) style |= WS_TABSTOP;
 
     const int id = ControlId(row.control, row.index);
-    const HWND control =
-        ::CreateWindowExW(extended, className, caption.c_str(), style, left, top, Pixels(row.width),
-                          Pixels(row.height), parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
-                          row.kind == ControlKind::Panel ? this : nullptr);
+    const RECT place = PlaceOf(row);
+    const HWND control = ::CreateWindowExW(extended, className, caption.c_str(), style, place.left, place.top,
+                                           place.right - place.left, place.bottom - place.top, parent,
+                                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_,
+                                           row.kind == ControlKind::Panel ? this : nullptr);
     if (control == nullptr) return false;
     ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(row.boldDarkRed ? labelFont_ : dialogFont_), FALSE);
     if (row.selected && IsButtonKind(row.kind)) ::SendMessageW(control, BM_SETCHECK, BST_CHECKED, 0);
@@ -286,12 +403,68 @@ bool Win32FormView::CreateControl(const ControlLayout& row, HWND parent, int lef
     return true;
 }
 
+void Win32FormView::LayOut() {
+    // The window: the layout's client area at the density, where it is.
+    // The frame is measured as it is, since it need not follow the density
+    // (a system that scales only the client area); a second pass catches a
+    // frame that changed with the size.
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT outer{};
+        RECT client{};
+        ::GetWindowRect(window_, &outer);
+        ::GetClientRect(window_, &client);
+        const int width = Scaled(kClientWidth) + (outer.right - outer.left) - client.right;
+        const int height = Scaled(kClientHeight) + (outer.bottom - outer.top) - client.bottom;
+        if (width == outer.right - outer.left && height == outer.bottom - outer.top) break;
+        ::SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    // The tabs take their margins before their font, which sizes them.
+    PadTabs();
+    for (const auto& [key, made] : controls_) {
+        const RECT place = PlaceOf(*made.layout);
+        ::SetWindowPos(made.window, nullptr, place.left, place.top, place.right - place.left,
+                       place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SendMessageW(made.window, WM_SETFONT,
+                       reinterpret_cast<WPARAM>(made.layout->boldDarkRed ? labelFont_ : dialogFont_), TRUE);
+    }
+    FitDelayLabelFont();
+    for (HGDIOBJ object : retired_) ::DeleteObject(object);
+    retired_.clear();
+    // The window's own icon in the sizes this density asks for.
+    for (const auto& [which, metric] : {std::pair{ICON_BIG, SM_CXICON}, std::pair{ICON_SMALL, SM_CXSMICON}}) {
+        const int size = SystemMetricForDpi(metric, dpi_);
+        HICON& icon = which == ICON_BIG ? bigIcon_ : smallIcon_;
+        if (const auto fresh = static_cast<HICON>(
+                ::LoadImageW(instance_, MAKEINTRESOURCEW(ZEPHRIX_IDI_GAUGE), IMAGE_ICON, size, size, 0))) {
+            ::SendMessageW(window_, WM_SETICON, static_cast<WPARAM>(which), reinterpret_cast<LPARAM>(fresh));
+            if (icon != nullptr) ::DestroyIcon(icon);
+            icon = fresh;
+        }
+    }
+    ::RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+void Win32FormView::ChangeDpi(int dpi, const RECT& suggested) {
+    if (dpi <= 0) return;
+    dpi_ = dpi;
+    MakeFontsAndPictures();
+    // Where the system suggests (on the new monitor); LayOut gives the size.
+    ::SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    LayOut();
+}
+
 void Win32FormView::FitDelayLabelFont() {
     // Label2 shows any delay of the slider ("1200 ms") on one line in its
     // narrow place; where the dialog font is too wide for that, it takes a
     // smaller size of the same font.
     const HWND label = Find(Control::Label2, 0);
     if (label == nullptr) return;
+    if (delayFont_ != nullptr) {
+        ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(dialogFont_), FALSE);
+        ::DeleteObject(delayFont_);
+        delayFont_ = nullptr;
+    }
     RECT client{};
     ::GetClientRect(label, &client);
     LOGFONTW face{};
@@ -320,7 +493,7 @@ void Win32FormView::FitDelayLabelFont() {
         if (width(font, widestDelayText(font)) <= client.right - client.left) {
             if (font != dialogFont_) {
                 delayFont_ = font;
-                ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+                ::SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
             }
             break;
         }
@@ -330,8 +503,15 @@ void Win32FormView::FitDelayLabelFont() {
 }
 
 void Win32FormView::ShowCentred(int showCommand) {
+    // Centred on the work area of the monitor the window is on.
     RECT work{};
-    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (::GetMonitorInfoW(::MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        work = monitor.rcWork;
+    } else {
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    }
     RECT frame{};
     ::GetWindowRect(window_, &frame);
     const int width = frame.right - frame.left;
@@ -373,6 +553,8 @@ LRESULT CALLBACK Win32FormView::FormProcedure(HWND window, UINT message, WPARAM 
     if (message == WM_NCCREATE) {
         const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        // The caption and borders follow the density too.
+        EnableNonClientScaling(window);
     }
     auto* view = reinterpret_cast<Win32FormView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (view == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
@@ -416,6 +598,14 @@ LRESULT Win32FormView::HandleFormMessage(HWND window, UINT message, WPARAM wPara
             } else {
                 MoveFocus(false);
             }
+            return 0;
+        case kDpiChangedMessage:
+            // Moved to a monitor of another density: everything is laid out
+            // anew for it, where the system suggests.
+            ChangeDpi(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case kSettleFocusMessage:
+            SettleFocus();
             return 0;
         case WM_CLOSE:
             // Closing saves nothing.
@@ -510,14 +700,15 @@ void Win32FormView::DrawGraphicalButton(const DRAWITEMSTRUCT& item) {
     RECT face = item.rcItem;
     const bool pressed = (item.itemState & ODS_SELECTED) != 0;
     ::DrawFrameControl(item.hDC, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pressed ? DFCS_PUSHED : 0));
-    // The picture, centred and unscaled, inside the border; pressed, it
-    // moves one pixel down and right.
+    // The picture (its own size at 96 dots per inch, scaled with the
+    // density), centred inside the border; pressed, it moves down and right.
     if (const HBITMAP picture = PictureBitmap(made->layout->picture)) {
         BITMAP info{};
         ::GetObjectW(picture, sizeof info, &info);
         RECT inner = face;
-        ::InflateRect(&inner, -2, -2);
-        const int offset = pressed ? 1 : 0;
+        const int border = ScaleForDpi(2, dpi_);
+        ::InflateRect(&inner, -border, -border);
+        const int offset = pressed ? ScaleForDpi(1, dpi_) : 0;
         const int x = (face.left + face.right - info.bmWidth) / 2 + offset;
         const int y = (face.top + face.bottom - info.bmHeight) / 2 + offset;
         const HDC memory = ::CreateCompatibleDC(item.hDC);
@@ -531,7 +722,8 @@ void Win32FormView::DrawGraphicalButton(const DRAWITEMSTRUCT& item) {
     }
     if ((item.itemState & ODS_FOCUS) != 0) {
         RECT focus = face;
-        ::InflateRect(&focus, -4, -4);
+        const int inset = ScaleForDpi(4, dpi_);
+        ::InflateRect(&focus, -inset, -inset);
         ::DrawFocusRect(item.hDC, &focus);
     }
 }
@@ -540,7 +732,8 @@ void Win32FormView::PaintBackground(HDC dc) {
     RECT client{};
     ::GetClientRect(window_, &client);
     ::FillRect(dc, &client, faceBrush_);
-    // The banner, unscaled, at the top-left corner.
+    // The banner at the top-left corner, its own size at 96 dots per inch
+    // (scaled with the density, so it spans the client area's width).
     if (const HBITMAP banner = PictureBitmap(Picture::Banner)) {
         BITMAP info{};
         ::GetObjectW(banner, sizeof info, &info);
@@ -553,13 +746,14 @@ void Win32FormView::PaintBackground(HDC dc) {
 }
 
 void Win32FormView::PaintImages(HDC dc) {
-    // The images lie on the banner, each scaled to its control's size; drawn
-    // from the bottom of the stacking order up.
+    // The images lie on the banner, each picture made at its control's size;
+    // drawn from the bottom of the stacking order up.
     const auto layout = Form1Layout();
     for (auto row = layout.rbegin(); row != layout.rend(); ++row) {
         if (row->kind != ControlKind::Image || row->container != Control::Form1) continue;
         if (const HICON icon = PictureIcon(row->picture)) {
-            ::DrawIconEx(dc, Pixels(row->left), Pixels(row->top), icon, Pixels(row->width), Pixels(row->height), 0,
+            const RECT place = PlaceOf(*row);
+            ::DrawIconEx(dc, place.left, place.top, icon, place.right - place.left, place.bottom - place.top, 0,
                          nullptr, DI_NORMAL);
         }
     }
@@ -597,6 +791,46 @@ bool Win32FormView::IsFocusableStop(const BuiltControl& made) const {
     return ::IsWindowVisible(made.window) && ::IsWindowEnabled(made.window);
 }
 
+void Win32FormView::MoveFocusAfter(int tabOrder) {
+    const BuiltControl* next = nullptr;
+    const BuiltControl* first = nullptr;
+    for (const auto& [key, made] : controls_) {
+        if (made.layout->tabOrder == kNoTabStop || !IsFocusableStop(made)) continue;
+        if (first == nullptr || made.layout->tabOrder < first->layout->tabOrder) first = &made;
+        if (made.layout->tabOrder > tabOrder && (next == nullptr || made.layout->tabOrder < next->layout->tabOrder)) {
+            next = &made;
+        }
+    }
+    if (next == nullptr) next = first;
+    if (next != nullptr) ::SetFocus(next->window);
+}
+
+void Win32FormView::SettleFocus() {
+    // Nothing took the hidden control's place: the focus goes on along the
+    // tab order instead of staying with the window, where no key reaches a
+    // control.
+    if (focusLeft_ == nullptr) return;
+    const ControlLayout* left = focusLeft_;
+    focusLeft_ = nullptr;
+    const HWND focus = ::GetFocus();
+    if (focus == nullptr || focus == window_ || !::IsWindowVisible(focus)) MoveFocusAfter(left->tabOrder);
+}
+
+void Win32FormView::SwitchPage(bool backwards) {
+    const HWND tabs = Find(Control::TabStrip1, 0);
+    const auto count = static_cast<int>(::SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    if (count <= 0) return;
+    const auto current = static_cast<int>(::SendMessageW(tabs, TCM_GETCURSEL, 0, 0));
+    const int next = ((current < 0 ? 0 : current) + (backwards ? count - 1 : 1)) % count;
+    // A control of the page that goes away gives the focus to the tabs.
+    const HWND focus = ::GetFocus();
+    const HWND page = Find(Control::picMenu, current);
+    if (focus != nullptr && page != nullptr && ::IsChild(page, focus)) ::SetFocus(tabs);
+    ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);
+    // As a click on the tab: the page switch of Form1.
+    form_->TabStrip1_Click();
+}
+
 void Win32FormView::MoveFocus(bool backwards) {
     std::vector<std::pair<int, HWND>> stops;
     for (const auto& [key, made] : controls_) {
@@ -619,8 +853,17 @@ void Win32FormView::MoveFocus(bool backwards) {
 bool Win32FormView::HandleKey(const MSG& message) {
     if (message.message != WM_KEYDOWN || window_ == nullptr) return false;
     if (message.hwnd != window_ && !::IsChild(window_, message.hwnd)) return false;
+    const bool control = ::GetKeyState(VK_CONTROL) < 0;
+    const bool shift = ::GetKeyState(VK_SHIFT) < 0;
+    // The tab pages, as a tab control's window switches them: Ctrl+Tab and
+    // Ctrl+Page Down to the next, Ctrl+Shift+Tab and Ctrl+Page Up back,
+    // whichever control has the focus.
+    if (control && (message.wParam == VK_TAB || message.wParam == VK_NEXT || message.wParam == VK_PRIOR)) {
+        SwitchPage(message.wParam == VK_PRIOR || (message.wParam == VK_TAB && shift));
+        return true;
+    }
     if (message.wParam == VK_TAB) {
-        MoveFocus(::GetKeyState(VK_SHIFT) < 0);
+        MoveFocus(shift);
         return true;
     }
     const BuiltControl* made = FindById(::GetDlgCtrlID(message.hwnd));
@@ -695,7 +938,32 @@ bool Win32FormView::IsVisible(Control control, int index) {
 }
 
 void Win32FormView::SetVisible(Control control, int index, bool visible) {
-    if (const HWND window = Find(control, index)) ::ShowWindow(window, visible ? SW_SHOWNA : SW_HIDE);
+    const auto found = controls_.find({control, index});
+    if (found == controls_.end()) return;
+    const BuiltControl& made = found->second;
+    if (!visible) {
+        const HWND focus = ::GetFocus();
+        const bool hadFocus = focus != nullptr && (focus == made.window || ::IsChild(made.window, focus));
+        ::ShowWindow(made.window, SW_HIDE);
+        if (hadFocus) {
+            // The system gives the focus to the window itself, where no key
+            // reaches a control: the control that takes this one's place
+            // gets it when it shows (Restore for Backup), else the next Tab
+            // stop once the handler has run.
+            focusLeft_ = made.layout;
+            ::PostMessageW(window_, kSettleFocusMessage, 0, 0);
+        }
+        return;
+    }
+    ::ShowWindow(made.window, SW_SHOWNA);
+    const ControlLayout* left = focusLeft_;
+    const ControlLayout& row = *made.layout;
+    if (left != nullptr && left != &row && TakesFocus(row.kind) && row.container == left->container &&
+        row.containerIndex == left->containerIndex && row.left == left->left && row.top == left->top &&
+        row.width == left->width && row.height == left->height && ::IsWindowEnabled(made.window)) {
+        focusLeft_ = nullptr;
+        ::SetFocus(made.window);
+    }
 }
 
 std::string Win32FormView::GetCaption(Control control, int index) {

@@ -1,8 +1,10 @@
 #pragma once
 
 // The Win32 view of Form1: the window and its native controls, created in
-// code from the shared layout table (twips / 15 = pixels at 96 dots per
-// inch), with the tab control and the trackbar of the common controls.
+// code from the shared layout table, with the tab control and the trackbar
+// of the common controls. The window scales itself to the dots per inch of
+// its monitor (15 twips a pixel at 96 dots per inch, 7.5 at 192): places,
+// fonts and pictures, again whenever it moves to a monitor of another density.
 
 #include <windows.h>
 
@@ -40,6 +42,17 @@ public:
     // for this process; Create does it first. Comctl32 is looked up by name
     // at run time: a system without it draws plain controls.
     static void ReadyCommonControls();
+    // The dots per inch the window is laid out for.
+    int Dpi() const { return dpi_; }
+    // A length of the layout (twips) in pixels at the window's density.
+    int Scaled(int twips) const;
+    // Where a control lies in its parent window, in pixels at the window's
+    // density (the labels inside the frame lie on the page).
+    RECT PlaceOf(const ControlLayout& row) const;
+    // The picture drawn for an image or a picture button at the window's
+    // density (a bitmap for the banner and the cars, an icon for the images).
+    HBITMAP PictureBitmap(Picture picture) const;
+    HICON PictureIcon(Picture picture) const;
     // Shows the window centred on the screen's work area, the first tab
     // selected and the first control of the tab order focused.
     void ShowCentred(int showCommand);
@@ -86,7 +99,6 @@ private:
     void PaintImages(HDC dc);
 
     // The steps of Create, in order.
-    void LoadPictures();
     void RegisterWindowClasses();
     bool CreateFormWindow();
     bool CreateControls();
@@ -94,17 +106,33 @@ private:
     void SetUpSlider();
     void NameForScreenReaders();
 
-    bool CreateControl(const ControlLayout& row, HWND parent, int left, int top);
+    bool CreateControl(const ControlLayout& row, HWND parent);
+    // The fonts and pictures for dpi_; the old ones are deleted once no
+    // control uses them (LayOut hands the new ones out).
+    void MakeFontsAndPictures();
+    void MakePictures();
+    HFONT MakeLabelFont() const;
+    // Sizes the window and places every control for dpi_, with its font.
+    void LayOut();
+    void PadTabs();
     void FitDelayLabelFont();
+    // The window has moved to a monitor of `dpi` dots per inch; the system
+    // suggests the window's new rectangle.
+    void ChangeDpi(int dpi, const RECT& suggested);
     HWND Find(Control control, int index) const;
     const BuiltControl* FindById(int id) const;
-    HBITMAP PictureBitmap(Picture picture) const;
-    HICON PictureIcon(Picture picture) const;
 
     // Keyboard: the Tab key follows the layout's tab order, arrows move
-    // within an option group, Enter presses a focused button.
+    // within an option group, Enter presses a focused button, Ctrl+Tab and
+    // Ctrl+Page Down (with Shift, Ctrl+Page Up) switch the tab pages.
     bool HandleKey(const MSG& message);
     void MoveFocus(bool backwards);
+    // The first Tab stop after `tabOrder` that can take the focus.
+    void MoveFocusAfter(int tabOrder);
+    void SwitchPage(bool backwards);
+    // A control that had the focus was hidden: the control that takes its
+    // place gets it when it shows, else the next Tab stop.
+    void SettleFocus();
     // A Tab stop that can take the focus right now (shown and enabled).
     bool IsFocusableStop(const BuiltControl& made) const;
     void Dispatch(MSG& message);
@@ -115,13 +143,18 @@ private:
     std::unique_ptr<Form1> form_;
     std::map<std::pair<Control, int>, BuiltControl> controls_;
     std::map<int, std::pair<Control, int>> byId_;
-    HFONT dialogFont_ = nullptr;
-    HFONT labelFont_ = nullptr;
-    HFONT delayFont_ = nullptr;  // Label2's, where the dialog font is too wide
+    int dpi_ = 96;
+    HFONT dialogFont_ = nullptr;  // the dialog font at dpi_
+    HFONT labelFont_ = nullptr;   // Label1's and Label5's
+    HFONT delayFont_ = nullptr;   // Label2's, where the dialog font is too wide
+    std::vector<HGDIOBJ> retired_;  // fonts no control uses once LayOut has run
     HBRUSH faceBrush_ = nullptr;
-    std::array<HANDLE, kPictureCount> pictures_{};  // by Picture: bitmaps and icons
-    HICON bigIcon_ = nullptr;  // the window's own icon, two sizes
+    std::array<HANDLE, kPictureCount> pictures_{};  // by Picture, at dpi_: bitmaps and icons
+    HICON bigIcon_ = nullptr;  // the window's own icon at its density, two sizes
     HICON smallIcon_ = nullptr;
+    // The place of a control that lost the focus by being hidden, until the
+    // control that takes its place shows (or the next Tab stop gets it).
+    const ControlLayout* focusLeft_ = nullptr;
 };
 
 // Text conversions between the core's UTF-8 and the system's wide text.
