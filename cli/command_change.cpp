@@ -12,6 +12,7 @@
 #include "optimizer/preference_writer.h"
 #include "optimizer/preference_statements.h"
 #include "optimizer/profile_change.h"
+#include "optimizer/saved_choices.h"
 #include "optimizer/tweak_selection.h"
 
 namespace zephrix::cli {
@@ -112,21 +113,20 @@ int ReportChange(Session& s, const ChangePlan& plan, const ProfileChange& change
     return kSuccess;
 }
 
-// Plans the change of the target's profile and shows it (a preview) or
-// applies it under Didezuv's lock.
-int RunChange(Session& s, const Target& target, const ChangeRequest& request, const char* label,
-              const char* unchangedText, const char* doneText) {
-    if (s.line.Preview()) {
-        const ProfileSnapshot snapshot = ReadProfile(target.preferenceFile, nullptr);
-        return ShowPlan(s, snapshot, PlanChange(snapshot, request), label);
-    }
-    platform::ProfileLock lock;
-    const ProfileSnapshot snapshot = ReadProfile(target.preferenceFile, &lock);
+// Reads the target's profile once: under Didezuv's lock for the real run
+// (held until the change is applied), only looking at the lock for a preview.
+ProfileSnapshot ReadTarget(const Session& s, const Target& target, platform::ProfileLock& lock) {
+    return ReadProfile(target.preferenceFile, s.line.Preview() ? nullptr : &lock);
+}
+
+// Shows the plan of the change (a preview) or applies it.
+int RunChange(Session& s, const Target& target, const ProfileSnapshot& snapshot, const ChangeRequest& request,
+              const char* label, const char* unchangedText, const char* doneText) {
     const ChangePlan plan = PlanChange(snapshot, request);
+    if (s.line.Preview()) return ShowPlan(s, snapshot, plan, label);
     ProfileChange change;
     Failure failure;
     const WriteResult result = ApplyChange(plan, snapshot.prefsJs.bytes, change, &failure);
-    lock.Release();
     s.result["didezuvRunning"] = change.running;
     if (result == WriteResult::kFailed) {
         // What was written before the failure is told all the same.
@@ -157,14 +157,19 @@ void StartChangeKeys(Session& s) {
 
 int RunOptimize(Session& s) {
     StartChangeKeys(s);
-    // The choices start from the saved ones, read from the file that is then
-    // written; when they cannot be read, nothing is written.
     const Target target = ResolveTarget(s, "Could not write user.js");
     Describe(s, target);
     if (target.missing) return Failed(s, target.missing);
-    Failure readFailure;
-    Choices choices = LoadSavedChoices(target.preferenceFile, &readFailure);
-    if (readFailure) return Failed(s, readFailure);
+    platform::ProfileLock lock;
+    const ProfileSnapshot snapshot = ReadTarget(s, target, lock);
+    // The choices start from the saved ones, read from the file that is then
+    // written (the same read); when they cannot be read, nothing is written.
+    if (snapshot.userJs.state == FileRead::State::kUnreadable) {
+        Failure unread = snapshot.userJs.unreadable;
+        unread.action = "Could not read the preference file";
+        return Failed(s, unread);
+    }
+    Choices choices = SavedChoicesIn(snapshot.userJs.bytes);
     ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);
     ChangeRequest request;
@@ -173,7 +178,7 @@ int RunOptimize(Session& s) {
     request.newUserJs =
         ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(std::string()));
     request.force = s.line.force;
-    return RunChange(s, target, request, "optimized", " already holds these choices; it was not rewritten",
+    return RunChange(s, target, snapshot, request, "optimized", " already holds these choices; it was not rewritten",
                      kOptimizedMessage);
 }
 
@@ -184,10 +189,12 @@ int RunRestore(Session& s) {
     Describe(s, target);
     if (target.missing) return Failed(s, target.missing);
     s.result["backupFile"] = PathJson(BackupFilePath(target.preferenceFile));
+    platform::ProfileLock lock;
+    const ProfileSnapshot snapshot = ReadTarget(s, target, lock);
     ChangeRequest request;
     request.kind = ChangeKind::kRestore;
     request.force = s.line.force;
-    return RunChange(s, target, request, "restored", " already holds the bytes of user.def; it was not rewritten",
+    return RunChange(s, target, snapshot, request, "restored", " already holds the bytes of user.def; it was not rewritten",
                      kRestoredMessage);
 }
 

@@ -78,8 +78,7 @@ const char* EntryWord(const std::string& path) {
 
 bool HoldsSavedChoices(const std::string& path) {
     std::string content;
-    if (!platform::ReadWholeFile(path, content, nullptr)) return false;
-    return content.find(kSpeedModeKey) != std::string::npos || content.find(kTweakMarkerKey) != std::string::npos;
+    return platform::ReadWholeFile(path, content, nullptr) && zephrix::HoldsSavedChoices(std::string_view(content));
 }
 
 void ChoiceLines(std::ostream& out, const Choices& choices) {

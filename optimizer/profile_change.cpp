@@ -5,6 +5,7 @@
 
 #include "optimizer/backup_restore.h"
 #include "optimizer/preference_format.h"
+#include "optimizer/saved_choices.h"
 #include "optimizer/stored_preferences.h"
 
 namespace zephrix {
@@ -12,11 +13,6 @@ namespace {
 
 bool HoldsSomething(std::string_view bytes) {
     return bytes.find_first_not_of(" \t\r\n\f\v") != std::string_view::npos;
-}
-
-bool HoldsOurMarkers(std::string_view bytes) {
-    return bytes.find(kSpeedModeKey) != std::string_view::npos ||
-           bytes.find(kTweakMarkerKey) != std::string_view::npos;
 }
 
 FileRead ReadOne(const std::string& path) {
@@ -104,7 +100,7 @@ Failure PlanKeep(const ProfileSnapshot& snapshot, const ChangeRequest& request, 
     const FileRead& user = snapshot.userJs;
     const FileRead& def = snapshot.userDef;
     const bool unread = user.state == FileRead::State::kUnreadable;
-    const bool ours = user.Present() && HoldsOurMarkers(user.bytes);
+    const bool ours = user.Present() && HoldsSavedChoices(user.bytes);
     if (ours) return {};
     const bool own = unread || (user.Present() && IsUsersOwnPreferenceFile(user.bytes));
     if (def.state == FileRead::State::kMissing && (own || request.kind == ChangeKind::kOptimize)) {
@@ -157,7 +153,7 @@ ProfileFiles ProfileFilesOf(const std::string& userJsPath) {
     return files;
 }
 
-bool IsUsersOwnPreferenceFile(std::string_view bytes) { return HoldsSomething(bytes) && !HoldsOurMarkers(bytes); }
+bool IsUsersOwnPreferenceFile(std::string_view bytes) { return HoldsSomething(bytes) && !HoldsSavedChoices(bytes); }
 
 ProfileSnapshot ReadProfile(const std::string& userJsPath, platform::ProfileLock* lock) {
     ProfileSnapshot snapshot;

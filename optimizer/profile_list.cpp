@@ -1,5 +1,7 @@
 #include "optimizer/profile_list.h"
 
+#include "optimizer/saved_choices.h"
+
 #include <algorithm>
 #include <limits>
 #include <optional>
@@ -109,7 +111,7 @@ std::optional<std::size_t> ProfileWithPath(const ProfilesIni& ini, const std::st
 bool EndsWithSavedChoices(const std::string& userJs) {
     std::string tail;
     if (!platform::ReadFileTail(userJs, kSavedChoicesTail, tail, nullptr)) return false;
-    return tail.find(kSpeedModeKey) != std::string::npos || tail.find(kTweakMarkerKey) != std::string::npos;
+    return HoldsSavedChoices(tail);
 }
 
 // The edit distance between two short texts (A-Z case ignored), or more than

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "optimizer/preference_format.h"
 #include "optimizer/saved_state_reader.h"
 #include "platform/platform.h"
 
@@ -14,7 +15,6 @@ SpeedMode UsableSpeedMode(std::int16_t savedMode) {
 std::int32_t ClampMenuDelay(std::int32_t delay) { return std::clamp(delay, kMinMenuDelay, kMaxMenuDelay); }
 
 Choices LoadSavedChoices(const std::string& path, Failure* failure) {
-    Choices choices = DesignTimeChoices();
     Failure readFailure;
     const SavedMarkers saved = ReadSavedMarkers(path, &readFailure);
     // A missing file is no failure here, it simply holds no saved choices; a
@@ -22,6 +22,18 @@ Choices LoadSavedChoices(const std::string& path, Failure* failure) {
     if (failure != nullptr && readFailure && readFailure.kind != FailureKind::kMissing) {
         *failure = readFailure;
     }
+    return ChoicesFrom(saved);
+}
+
+Choices SavedChoicesIn(std::string_view content) { return ChoicesFrom(SavedMarkersIn(content)); }
+
+bool HoldsSavedChoices(std::string_view content) {
+    return content.find(kSpeedModeKey) != std::string_view::npos ||
+           content.find(kTweakMarkerKey) != std::string_view::npos;
+}
+
+Choices ChoicesFrom(const SavedMarkers& saved) {
+    Choices choices = DesignTimeChoices();
     choices.speedMode = UsableSpeedMode(saved.speedMode);
     const std::string& code = saved.tweakStateCode;
     if (code.empty()) return choices;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
@@ -34,6 +35,18 @@ std::int32_t ClampMenuDelay(std::int32_t delay);
 // `failure` is given, it is filled if the file exists (or cannot be told
 // missing) but could not be read; the choices are then the design-time ones.
 Choices LoadSavedChoices(const std::string& path, Failure* failure = nullptr);
+
+// The same from a file's content (nothing is read).
+Choices SavedChoicesIn(std::string_view content);
+
+// The choices the saved markers give: the design-time state, the saved speed
+// mode, then every item of the saved state code that decodes.
+struct SavedMarkers;
+Choices ChoicesFrom(const SavedMarkers& saved);
+
+// Whether a preference file holds a saved choice of ours: either of the two
+// markers (a file without them is not the program's own).
+bool HoldsSavedChoices(std::string_view content);
 
 // The seven-field selection text of the choices ("true:false:...:65000").
 std::string SelectionText(const Choices& choices);

@@ -30,6 +30,9 @@ struct SavedMarkers {
 };
 SavedMarkers ReadSavedMarkers(std::string path, Failure* failure = nullptr);
 
+// The same over a file's content, without touching any file.
+SavedMarkers SavedMarkersIn(std::string_view content);
+
 // The same look-ups over a file's content, without touching any file.
 std::string FindMarkerValue(std::string_view content, std::string_view key, std::size_t length);
 

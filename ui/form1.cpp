@@ -72,17 +72,14 @@ void Form1::Load() {
     // never shows one file's mode with another's tweaks. A hand-edited file
     // may hold a mode without a button: it counts as Fast.
     Failure readFailure;
-    const SavedMarkers saved = ReadSavedMarkers(fields_.preferenceFilePath, &readFailure);
+    const Choices saved = LoadSavedChoices(fields_.preferenceFilePath, &readFailure);
     // A missing file simply holds no saved choices; one that is there (or may
     // be) but cannot be read is reported once the window shows.
     unreadChoices_ = {};
-    if (readFailure && readFailure.kind != FailureKind::kMissing) {
-        unreadChoices_ = {readFailure.kind, "", fields_.preferenceFilePath, readFailure.reason};
-    }
-    SelectSpeedMode(UsableSpeedMode(saved.speedMode));
+    if (readFailure) unreadChoices_ = {readFailure.kind, "", fields_.preferenceFilePath, readFailure.reason};
     UpdateTweakValuesText();
     SwitchMenuOpening(kClickOnlyOption);
-    ApplySavedTweaks(saved.tweakStateCode);
+    ApplyChoices(saved);
     ShowBackupOrRestoreButton();
     ShowFirstPageOnly();
 }
@@ -147,6 +144,9 @@ void Form1::cmdOptimized_Click() {
             ShowMessage({OwnFileKeptText(change.keptUserJsAs), MessageIcon::Information, MessageButtons::Ok,
                          version::kTitle});
         }
+        // The original kept as user.def is there to restore: Restore takes
+        // Backup's place at once (a Backup now would only overwrite it).
+        ShowBackupOrRestoreButton();
         ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
         ShowStoredPreferencesFailure(change);
     } else {
@@ -182,8 +182,20 @@ void Form1::cmdRestore_Click() {
     for (;;) {
         failure = {};
         change = {};
-        if (RestorePreferenceFile(fields_.preferenceFilePath, show, &failure, &change)) {
+        // The kept copy of a user.js of the user's own is told before the
+        // restore's own message.
+        const MessageBoxFunction showAfterKept = [&](const Message& message) {
+            if (!change.keptUserJsAs.empty()) {
+                ShowMessage({OwnFileKeptText(change.keptUserJsAs), MessageIcon::Information, MessageButtons::Ok,
+                             version::kTitle});
+            }
+            return show(message);
+        };
+        if (RestorePreferenceFile(fields_.preferenceFilePath, showAfterKept, &failure, &change)) {
             ShowStoredPreferencesFailure(change);
+            // The window shows what the restored file holds, read back as at
+            // its start, so that the next Optimize never undoes the restore.
+            ApplyChoices(LoadSavedChoices(fields_.preferenceFilePath));
             return;
         }
         if (!change.running || !AskToCloseDidezuv()) break;
@@ -236,26 +248,23 @@ void Form1::SetDelayControlsEnabled(bool enabled) {
     for (const Control control : kDelayControls) view_.SetEnabled(control, 0, enabled);
 }
 
-void Form1::ApplySavedTweaks(const std::string& code) {
-    if (code.empty()) return;
-    const DecodedTweaks decoded = DecodeTweakStateCode(code);
-    for (int k = 0; k < kTweakCount && k < decoded.count; ++k) {
-        view_.SetCheckState(Control::chkMiscTweak, k, decoded.selection.checkStates[static_cast<std::size_t>(k)]);
+void Form1::ApplyChoices(const Choices& choices) {
+    SelectSpeedMode(choices.speedMode);
+    for (int k = 0; k < kTweakCount; ++k) {
+        view_.SetCheckState(Control::chkMiscTweak, k, choices.checkStates[static_cast<std::size_t>(k)]);
         chkMiscTweak_Click(k);
     }
-    if (decoded.count != kTweakCount + 1) return;
-    if (decoded.selection.clickOnly) {
-        view_.SelectOption(Control::optMiscTweak, kClickOnlyOption);
-        optMiscTweak_Click(kClickOnlyOption);
-        return;
+    // The slider first, then the menu opening: click-only keeps the slider's
+    // value (and Label2's caption) while its delay text is ":65000".
+    if (view_.GetSliderValue(Control::sldMiscTweak) != choices.sliderValue) {
+        // Only a hand-edited file holds a delay outside the slider's range; the
+        // slider takes the nearest end and the texts follow the slider.
+        view_.SetSliderValue(Control::sldMiscTweak, ClampMenuDelay(choices.sliderValue));
+        sldMiscTweak_Change();
     }
-    view_.SelectOption(Control::optMiscTweak, kAutomaticOption);
-    optMiscTweak_Click(kAutomaticOption);
-    // Only a hand-edited file holds a delay outside the slider's range; the
-    // slider takes the nearest end and the texts follow the slider.
-    view_.SetSliderValue(Control::sldMiscTweak, ClampMenuDelay(decoded.selection.menuDelay));
-    sldMiscTweak_Change();
-    SetDelayControlsEnabled(true);
+    const int option = choices.clickOnly ? kClickOnlyOption : kAutomaticOption;
+    view_.SelectOption(Control::optMiscTweak, option);
+    optMiscTweak_Click(option);
 }
 
 void Form1::ShowFirstPageOnly() {
@@ -271,8 +280,11 @@ void Form1::ShowBackupOrRestoreButton() {
     const std::string& path = fields_.preferenceFilePath;
     const bool preferenceFileFound = platform::FileExists(path);
     const bool backupFound = BackupFileFound(path);
-    view_.SetVisible(Control::cmdRestore, 0, backupFound);
-    view_.SetVisible(Control::cmdBackup, 0, preferenceFileFound && !backupFound);
+    // The one that goes is hidden first, so that the focus it had passes to
+    // the one that takes its place.
+    const Control shown = backupFound ? Control::cmdRestore : Control::cmdBackup;
+    view_.SetVisible(backupFound ? Control::cmdBackup : Control::cmdRestore, 0, false);
+    view_.SetVisible(shown, 0, backupFound || preferenceFileFound);
 }
 
 MessageAnswer Form1::ShowMessage(Message message) {

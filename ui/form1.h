@@ -45,6 +45,7 @@
 #include <string>
 
 #include "optimizer/message_box.h"
+#include "optimizer/saved_choices.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
@@ -103,22 +104,18 @@ public:
     virtual void SetCheckState(Control control, int index, CheckState state) = 0;
 
     // Option buttons: selecting one clears the others of its group.
-    virtual bool IsOptionSelected(Control control, int index) = 0;
     virtual void SelectOption(Control control, int index) = 0;
 
     // The slider. A value outside its range is clamped by the slider.
     virtual std::int32_t GetSliderValue(Control control) = 0;
     virtual void SetSliderValue(Control control, std::int32_t value) = 0;
 
-    virtual bool IsEnabled(Control control, int index) = 0;
     virtual void SetEnabled(Control control, int index, bool enabled) = 0;
 
     // Whether the control itself is set visible (not whether its container is).
-    virtual bool IsVisible(Control control, int index) = 0;
     virtual void SetVisible(Control control, int index, bool visible) = 0;
 
     // A label's caption.
-    virtual std::string GetCaption(Control control, int index) = 0;
     virtual void SetCaption(Control control, int index, const std::string& caption) = 0;
 
     // The tab strip's selected tab, counted from 1.
@@ -205,7 +202,8 @@ private:
     void SwitchMenuOpening(int index);
     void UpdateMenuDelay();
     void SetDelayControlsEnabled(bool enabled);
-    void ApplySavedTweaks(const std::string& code);
+    // Sets every control to the choices, each change followed by its handler.
+    void ApplyChoices(const Choices& choices);
     void ShowBackupOrRestoreButton();
     void ShowFirstPageOnly();
     MessageAnswer ShowMessage(Message message);

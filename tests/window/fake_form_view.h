@@ -53,7 +53,7 @@ public:
 
     CheckState GetCheckState(Control control, int index) override { return checks_.at({control, index}); }
     void SetCheckState(Control control, int index, CheckState state) override { checks_.at({control, index}) = state; }
-    bool IsOptionSelected(Control control, int index) override { return options_.at({control, index}); }
+    bool IsOptionSelected(Control control, int index) { return options_.at({control, index}); }
     void SelectOption(Control control, int index) override {
         options_.at({control, index});  // must exist
         for (auto& [key, selected] : options_) {
@@ -62,11 +62,11 @@ public:
     }
     std::int32_t GetSliderValue(Control /*control*/) override { return slider_; }
     void SetSliderValue(Control /*control*/, std::int32_t value) override { slider_ = std::clamp(value, kMinMenuDelay, kMaxMenuDelay); }
-    bool IsEnabled(Control control, int index) override { return enabled_.at({control, index}); }
+    bool IsEnabled(Control control, int index) { return enabled_.at({control, index}); }
     void SetEnabled(Control control, int index, bool enabled) override { enabled_.at({control, index}) = enabled; }
-    bool IsVisible(Control control, int index) override { return visible_.at({control, index}); }
+    bool IsVisible(Control control, int index) { return visible_.at({control, index}); }
     void SetVisible(Control control, int index, bool visible) override { visible_.at({control, index}) = visible; }
-    std::string GetCaption(Control control, int index) override { return captions_.at({control, index}); }
+    std::string GetCaption(Control control, int index) { return captions_.at({control, index}); }
     void SetCaption(Control control, int index, const std::string& caption) override {
         captions_.at({control, index}) = caption;
     }

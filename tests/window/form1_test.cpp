@@ -292,7 +292,11 @@ TEST_F(Form1Handlers, OptimizeTwiceWritesTheSameFileAndSaysSoTwice) {
     form_.optMiscTweak_Click(1);
     view_.UserMovesSlider(250);
     form_.sldMiscTweak_Change();
-    const auto before = view_.Snapshot();
+    // The first Optimize keeps the original state (no user.js) as user.def:
+    // Restore takes Backup's place, and nothing else of the window changes.
+    view_.SetVisible(Control::cmdRestore, 0, true);
+    auto before = view_.Snapshot();
+    view_.SetVisible(Control::cmdRestore, 0, false);
     const ui::FormFields fields = form_.Fields();
 
     form_.cmdOptimized_Click();
@@ -342,10 +346,15 @@ TEST_F(Form1Handlers, OptimizeThatFailsLeavesTheFileAndWarns) {
     const std::string original = "user_pref(\"keep.me\", true);\r\n";
     const test::fs::path folder = userJs_.parent_path();
     const auto before = view_.Snapshot();
+    const bool backupShown = view_.IsVisible(Control::cmdBackup, 0);
+    const bool restoreShown = view_.IsVisible(Control::cmdRestore, 0);
     const auto reset = [&] {
         for (const std::string& name : test::ListFolder(folder)) test::fs::remove(folder / name);
         WriteBytes(userJs_, original);
         view_.messages.clear();
+        // A run that kept the user's file showed Restore in Backup's place.
+        view_.SetVisible(Control::cmdBackup, 0, backupShown);
+        view_.SetVisible(Control::cmdRestore, 0, restoreShown);
     };
     const long calls = test::FailEachCallInTurn<std::vector<Message>>(
         reset,
@@ -514,7 +523,8 @@ protected:
         if (backup) WriteBytes(userDef_, *backup);
         form_.Load();
     }
-    const std::string kCurrent = "user_pref(\"current\", 1);\r\n";
+    // The program's own (it holds a marker), so a restore keeps no copy of it.
+    const std::string kCurrent = "user_pref(\"didezuv.zephrix.speedmode\", 1);\r\n";
     const std::string kOld = "user_pref(\"old\", 0);\r\n";
     std::filesystem::path userDef_;
 };
@@ -571,7 +581,7 @@ TEST_F(Form1Backup, AFailedBackupWarnsAndTheBackupButtonStays) {
 TEST_F(Form1Backup, RestorePutsTheBackupBackEveryTime) {
     LoadWithBackup(kOld);
     ASSERT_TRUE(view_.IsVisible(Control::cmdRestore, 0));
-    const auto before = view_.Snapshot();
+    ASSERT_TRUE(view_.IsOptionSelected(Control::optSpeedUp, 1)) << "the saved Medium";
     for (int time = 0; time < 2; ++time) {
         WriteBytes(userJs_, kCurrent);
         view_.messages.clear();
@@ -583,8 +593,39 @@ TEST_F(Form1Backup, RestorePutsTheBackupBackEveryTime) {
         EXPECT_EQ(BoxKind(view_.messages[0]), OkBox(MessageIcon::None));
         EXPECT_EQ(view_.messages[0].title, "Didezuv Zephrix");
     }
-    // The window's controls are not refreshed from the restored file.
-    EXPECT_EQ(view_.Snapshot(), before);
+    // The window shows what the restored file holds, as at a start: no saved
+    // choices there, so the first-start ones.
+    ExpectWindowShows(view_, form_,
+                      {kFast, {kUnchecked, kUnchecked, kChecked, kChecked, kUnchecked, kUnchecked}, false, 0, "0 ms",
+                       "true:false:true:false:false:false", ":65000"});
+}
+
+// A user.def of the program's own: after the restore the window shows its
+// choices, so that the next Optimize writes them again rather than undo the
+// restore.
+TEST_F(Form1Backup, AfterARestoreTheWindowShowsTheRestoredChoices) {
+    const std::string saved = ComposePreferenceFile(kSlow, ComposeMiscTweakBlock("false:true:true:false:true:true:250").value_or(""));
+    LoadWithBackup(saved);
+    form_.cmdRestore_Click();
+    ASSERT_EQ(ReadBytes(userJs_), saved);
+    ExpectWindowShows(view_, form_,
+                      {kSlow, {kChecked, kChecked, kChecked, kChecked, kChecked, kChecked}, true, 250, "250 ms",
+                       "false:true:true:false:true:true", ":250"});
+    form_.cmdOptimized_Click();
+    EXPECT_EQ(ReadBytes(userJs_), saved);
+}
+
+// A user.js of the user's own that user.def does not hold is kept beside it,
+// said so before the restore's own message.
+TEST_F(Form1Backup, ARestoreKeepsAndTellsAUserJsOfTheUsersOwn) {
+    LoadWithBackup(kOld);
+    WriteBytes(userJs_, "user_pref(\"mine\", 1);\r\n");
+    form_.cmdRestore_Click();
+    ASSERT_EQ(view_.messages.size(), 2u);
+    EXPECT_EQ(view_.messages[0].text.rfind("Your own user.js", 0), 0u) << view_.messages[0].text;
+    EXPECT_NE(view_.messages[0].text.find("user.js.kept-"), std::string::npos) << view_.messages[0].text;
+    EXPECT_EQ(view_.messages[1].text, "Your settings has been restored successfuly");
+    EXPECT_EQ(ReadBytes(userJs_), kOld);
 }
 
 TEST_F(Form1Backup, ARestoreWithoutTheBackupKeepsThePreferenceFileAndWarns) {

@@ -803,7 +803,8 @@ void QtViewTest::backupThenRestore() {
     const std::filesystem::path userDef = zephrix::BackupFilePath(window.userJs.string());
     QCOMPARE(ReadBytes(userDef), ReadBytes(window.userJs));
 
-    WriteBytes(window.userJs, "user_pref(\"changed\", 2);\r\n");
+    // (The program's own: a restore keeps no copy of it.)
+    WriteBytes(window.userJs, "user_pref(\"didezuv.zephrix.speedmode\", 2);\r\n");
     QTest::mouseClick(restore, Qt::LeftButton);
     QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(window.seen[0].text, QStringLiteral("Your settings has been restored successfuly"));
@@ -1224,7 +1225,7 @@ void QtViewTest::afterABackupByKeyboardTheFocusIsOnRestore() {
     QCOMPARE(FocusedName(), QStringLiteral("cmdRestore"));
     QVERIFY(window.seen.empty());
 
-    WriteBytes(window.userJs, "changed");
+    WriteBytes(window.userJs, "user_pref(\"didezuv.zephrix.speedmode\", 2);\r\n");
     Press(Qt::Key_Return);
     QCOMPARE(window.seen.size(), std::size_t(1));
     QCOMPARE(window.seen[0].text, QStringLiteral("Your settings has been restored successfuly"));

@@ -423,11 +423,6 @@ void QtFormView::SetCheckState(Control control, int index, CheckState state) {
     }
 }
 
-bool QtFormView::IsOptionSelected(Control control, int index) {
-    auto* option = As<QRadioButton>(control, index);
-    return option != nullptr && option->isChecked();
-}
-
 void QtFormView::SelectOption(Control control, int index) {
     if (auto* option = As<QRadioButton>(control, index)) {
         const QSignalBlocker blocker(option);
@@ -447,18 +442,8 @@ void QtFormView::SetSliderValue(Control control, std::int32_t value) {
     }
 }
 
-bool QtFormView::IsEnabled(Control control, int index) {
-    QWidget* widget = ControlWidget(control, index);
-    return widget != nullptr && widget->isEnabled();
-}
-
 void QtFormView::SetEnabled(Control control, int index, bool enabled) {
     if (QWidget* widget = ControlWidget(control, index)) widget->setEnabled(enabled);
-}
-
-bool QtFormView::IsVisible(Control control, int index) {
-    QWidget* widget = ControlWidget(control, index);
-    return widget != nullptr && !widget->isHidden();
 }
 
 void QtFormView::SetVisible(Control control, int index, bool visible) {
@@ -486,14 +471,6 @@ void QtFormView::SetVisible(Control control, int index, bool visible) {
         focusLeft_ = nullptr;
         widget->setFocus(Qt::OtherFocusReason);
     }
-}
-
-std::string QtFormView::GetCaption(Control control, int index) {
-    QWidget* widget = ControlWidget(control, index);
-    if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
-    if (auto* frame = qobject_cast<QGroupBox*>(widget)) return frame->title().toStdString();
-    return {};
 }
 
 void QtFormView::SetCaption(Control control, int index, const std::string& caption) {

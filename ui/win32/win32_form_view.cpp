@@ -902,10 +902,6 @@ void Win32FormView::SetCheckState(Control control, int index, CheckState state) 
     ::SendMessageW(Find(control, index), BM_SETCHECK, check, 0);
 }
 
-bool Win32FormView::IsOptionSelected(Control control, int index) {
-    return ::SendMessageW(Find(control, index), BM_GETCHECK, 0, 0) == BST_CHECKED;
-}
-
 void Win32FormView::SelectOption(Control control, int index) {
     if (Find(control, index) == nullptr) return;
     for (int i = 0; const HWND option = Find(control, i); ++i) {
@@ -926,15 +922,8 @@ void Win32FormView::SetSliderValue(Control control, std::int32_t value) {
     ::SendMessageW(Find(control, 0), TBM_SETPOS, TRUE, value);
 }
 
-bool Win32FormView::IsEnabled(Control control, int index) { return ::IsWindowEnabled(Find(control, index)) != 0; }
-
 void Win32FormView::SetEnabled(Control control, int index, bool enabled) {
     if (const HWND window = Find(control, index)) ::EnableWindow(window, enabled ? TRUE : FALSE);
-}
-
-bool Win32FormView::IsVisible(Control control, int index) {
-    const HWND window = Find(control, index);
-    return window != nullptr && (::GetWindowLongPtrW(window, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void Win32FormView::SetVisible(Control control, int index, bool visible) {
@@ -964,14 +953,6 @@ void Win32FormView::SetVisible(Control control, int index, bool visible) {
         focusLeft_ = nullptr;
         ::SetFocus(made.window);
     }
-}
-
-std::string Win32FormView::GetCaption(Control control, int index) {
-    const HWND window = Find(control, index);
-    if (window == nullptr) return {};
-    std::wstring text(static_cast<std::size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
-    text.resize(static_cast<std::size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-    return Utf8(text);
 }
 
 void Win32FormView::SetCaption(Control control, int index, const std::string& caption) {

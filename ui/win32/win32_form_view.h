@@ -66,15 +66,11 @@ public:
     // FormView
     CheckState GetCheckState(Control control, int index) override;
     void SetCheckState(Control control, int index, CheckState state) override;
-    bool IsOptionSelected(Control control, int index) override;
     void SelectOption(Control control, int index) override;
     std::int32_t GetSliderValue(Control control) override;
     void SetSliderValue(Control control, std::int32_t value) override;
-    bool IsEnabled(Control control, int index) override;
     void SetEnabled(Control control, int index, bool enabled) override;
-    bool IsVisible(Control control, int index) override;
     void SetVisible(Control control, int index, bool visible) override;
-    std::string GetCaption(Control control, int index) override;
     void SetCaption(Control control, int index, const std::string& caption) override;
     int SelectedTab(Control control) override;
     MessageAnswer ShowMessageBox(const Message& message) override;
