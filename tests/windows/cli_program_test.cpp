@@ -292,7 +292,8 @@ TEST(CliProgramTest, ProfileFoldersInAnyLanguageAreFoundAndPrintedRight) {
         ASSERT_GE(lines.size(), 3u) << status.out;
         EXPECT_EQ(lines[0], "Profile folder:   " + folderText + " (found)");
         EXPECT_EQ(lines[1], "Preference file:  " + folderText + "\\user.js (found)");
-        EXPECT_EQ(lines[2], "Backup file:      " + folderText + "\\user.def (missing)");
+        // The first Optimize kept the original state, no user.js, as an empty user.def.
+        EXPECT_EQ(lines[2], "Backup file:      " + folderText + "\\user.def (found)");
     }
 }
 
@@ -401,6 +402,7 @@ TEST(CliProgramTest, AProfileFolderThreeHundredCharactersLongWorks) {
         SCOPED_TRACE(way.name);
         ::DeleteFileW(userJs.c_str());
         ::DeleteFileW(userDef.c_str());
+        ::DeleteFileW(LongForm(folder / "prefs.def").c_str());
         const auto run = [&](std::vector<std::wstring> arguments) {
             arguments.insert(arguments.end(), {L"--profile", way.profile});
             return RunZephrix(arguments, way.workingFolder);
@@ -410,7 +412,7 @@ TEST(CliProgramTest, AProfileFolderThreeHundredCharactersLongWorks) {
         const std::string medium = ReadAt(userJs);
         EXPECT_NE(medium.find("didezuv.zephrix.speedmode\", 1)"), std::string::npos) << medium;
 
-        const ProgramRun backup = run({L"backup"});
+        const ProgramRun backup = run({L"backup", L"--yes"});
         ASSERT_EQ(backup.status, 0u) << backup.err;
         EXPECT_EQ(ReadAt(userDef), medium);
 
@@ -425,7 +427,8 @@ TEST(CliProgramTest, AProfileFolderThreeHundredCharactersLongWorks) {
         const json result = ParsedJson(status);
         EXPECT_EQ(TextOf(result, "preferenceFileState"), "found");
         EXPECT_TRUE(FlagOf(result, "backupFileFound"));
-        EXPECT_TRUE(NamesIn(LongForm(folder)) == (std::vector<std::wstring>{L"user.def", L"user.js"}));
+        // And the record of the user's own prefs.js lines the first Optimize made.
+        EXPECT_TRUE(NamesIn(LongForm(folder)) == (std::vector<std::wstring>{L"prefs.def", L"user.def", L"user.js"}));
     }
 }
 
@@ -471,7 +474,8 @@ TEST(CliProgramTest, AUserDefWithAnyAttributeIsTheBackup) {
         const path folder = tree.Root() / "profile";
         const path userJs = folder / "user.js";
         const path userDef = folder / "user.def";
-        test::WriteBytes(userJs, "user_pref(\"browser.startup.homepage\", \"about:blank\");\r\n");
+        // user.js is the program's own: a restore keeps no copy of it.
+        test::WriteBytes(userJs, "user_pref(\"didezuv.zephrix.speedmode\", 0);\r\n");
         test::WriteBytes(userDef, "user_pref(\"browser.startup.homepage\", \"about:home\");\r\n");
         ASSERT_TRUE(::SetFileAttributesW(userDef.c_str(), attribute));
         const auto run = [&](std::vector<std::wstring> arguments) {

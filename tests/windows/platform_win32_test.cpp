@@ -439,7 +439,8 @@ TEST(FileAttributesTest, EachFileKeepsWhatItShould) {
         EXPECT_EQ(attributesOf(userDef), attribute) << "user.def, replaced";
 
         // Restore: user.js gets normal attributes, user.def keeps its own.
-        write(userJs, usersOwn, attribute);
+        // (user.js is the program's own, so no copy of it is kept.)
+        write(userJs, ComposePreferenceFile(kSlow, block), attribute);
         ASSERT_TRUE(RestorePreferenceFile(userJs.string(), nullptr, &failure)) << failure.Describe();
         EXPECT_EQ(test::ReadBytes(userJs), "user_pref(\"browser.startup.page\", 1);\n");
         EXPECT_EQ(attributesOf(userJs), 0u) << "user.js, restored";
