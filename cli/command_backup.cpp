@@ -7,6 +7,7 @@
 #include "cli/json_output.h"
 #include "cli/session.h"
 #include "optimizer/backup_restore.h"
+#include "optimizer/profile_state.h"
 #include "platform/platform.h"
 
 namespace zephrix::cli {
@@ -45,6 +46,11 @@ int RunBackup(Session& s) {
         if (!t.interactive) {
             askedWithoutTerminal = true;
             return MessageAnswer::No;
+        }
+        // Say what would be lost: the kept original, or saved choices.
+        std::string held;
+        if (platform::ReadWholeFile(backupFile, held, nullptr)) {
+            t.err << EscapeControlBytes(backupFile) << " holds " << UserDefHoldsWords(WhatUserDefHolds(held)) << ".\n";
         }
         t.err << question.text << " [y/N] " << std::flush;
         std::string answer;

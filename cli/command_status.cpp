@@ -1,5 +1,6 @@
 // status and profiles: what the program finds, told without changing anything.
 
+#include <optional>
 #include <ostream>
 
 #include "cli/json_output.h"
@@ -7,6 +8,7 @@
 #include "cli/session.h"
 #include "optimizer/backup_restore.h"
 #include "optimizer/profile_locator.h"
+#include "optimizer/profile_state.h"
 #include "platform/platform.h"
 
 namespace zephrix::cli {
@@ -28,6 +30,9 @@ struct StatusReport {
     std::string preferenceFileState;      // "found", "missing", "not a file"
     std::string backupFile;
     bool backupFileFound = false;
+    std::string backupFileState;          // "found", "missing", "not a file"
+    std::optional<UserDefHolds> backupHolds;  // what a readable user.def holds
+    InForceState inForce;
     bool saved = false;                   // the file holds a saved choice
     bool didezuvRunning = false;          // another process holds the profile's lock
     std::string nothingSaved;             // why nothing is, when so
@@ -68,6 +73,11 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
         const bool found = report.preferenceFileState == "found";
         report.saved = found && HoldsSavedChoices(target.preferenceFile);
         report.didezuvRunning = platform::ProfileInUse(target.folder);
+        report.backupFileState = EntryWord(report.backupFile);
+        if (std::string held; platform::ReadWholeFile(report.backupFile, held, nullptr)) {
+            report.backupHolds = WhatUserDefHolds(held);
+        }
+        report.inForce = ChoicesInForce(target.preferenceFile, target.folder, report.didezuvRunning);
         report.nothingSaved = found ? "user.js holds none" : "no user.js";
     }
     // Choices that could not be read are not shown as if they were saved; a
@@ -93,9 +103,14 @@ void PrintStatus(const StatusReport& r, std::ostream& out) {
         out << "Backup file:      none (no profile)\n";
     } else {
         out << "Preference file:  " << EscapeControlBytes(r.preferenceFile) << " (" << r.preferenceFileState << ")\n";
-        out << "Backup file:      " << EscapeControlBytes(r.backupFile) << " (" << (r.backupFileFound ? "found" : "missing") << ")\n";
+        out << "Backup file:      " << EscapeControlBytes(r.backupFile) << " (" << r.backupFileState
+            << (r.backupHolds ? "; it holds " + std::string(UserDefHoldsWords(*r.backupHolds)) : std::string()) << ")\n";
         out << "Didezuv running:  " << (r.didezuvRunning ? "yes, with this profile (close it before optimize or restore)" : "no")
             << "\n";
+        const char* inForce = r.inForce.state == InForce::kYes           ? "yes"
+                              : r.inForce.state == InForce::kAtNextStart ? "not yet"
+                                                                          : "cannot be told";
+        out << "In force:         " << inForce << " (" << r.inForce.why << ")\n";
     }
     if (r.saved) {
         out << "Saved choices:\n";
@@ -115,6 +130,11 @@ void StatusJson(const StatusReport* r, json& result) {
     result["preferenceFileFound"] = files ? json(r->preferenceFileState == "found") : json(nullptr);
     result["backupFile"] = files ? PathJson(r->backupFile) : json(nullptr);
     result["backupFileFound"] = files ? json(r->backupFileFound) : json(nullptr);
+    result["backupFileState"] = files ? json(r->backupFileState) : json(nullptr);
+    result["backupFileHolds"] =
+        files && r->backupHolds ? json(std::string(UserDefHoldsKey(*r->backupHolds))) : json(nullptr);
+    result["inForce"] = files && r->inForce.state != InForce::kCannotTell ? json(r->inForce.state == InForce::kYes)
+                                                                          : json(nullptr);
     result["didezuvRunning"] = files ? json(r->didezuvRunning) : json(nullptr);
     result["savedChoices"] = r != nullptr && r->saved ? ChoicesJson(r->choices) : json(nullptr);
     result["choices"] = r != nullptr ? ChoicesJson(r->choices) : json(nullptr);

@@ -62,7 +62,7 @@ int RunHelp(Session& session);
 inline constexpr std::string_view kCommonJsonKeys[] = {"command", "profile", "preferenceFile", "changed", "error"};
 inline constexpr std::string_view kStatusJsonKeys[] = {
     "didezuvFolder", "profileName", "preferenceFileState", "preferenceFileFound", "backupFile",
-    "backupFileFound", "didezuvRunning", "savedChoices", "choices"};
+    "backupFileFound", "backupFileState", "backupFileHolds", "didezuvRunning", "inForce", "savedChoices", "choices"};
 inline constexpr std::string_view kProfilesJsonKeys[] = {"profiles"};
 inline constexpr std::string_view kExplainJsonKeys[] = {"choices", "savedChoices", "preferences"};
 inline constexpr std::string_view kOptimizeJsonKeys[] = {"choices", "wouldChange", "content", "diff",

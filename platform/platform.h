@@ -208,6 +208,14 @@ ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock);
 // with it), told without keeping any lock.
 bool ProfileInUse(const std::string& folder);
 
+// When Didezuv last started with the profile, in LastWriteTime's units: on
+// POSIX systems Didezuv takes its lock at every start, and both the lock
+// file's modification time and the `lock` link's own time are the time of
+// that start (the later of the two counts). False where it cannot be told:
+// no lock file, and on Windows, where parent.lock's time does not show the
+// start.
+bool LastProfileStart(const std::string& folder, long long& time);
+
 // Running as the superuser on a folder that belongs to another user (the
 // first owner other than the superuser of a folder or link on the way to it,
 // else the folder's own owner), becomes that user for good: their uid, their primary group and supplementary groups (the

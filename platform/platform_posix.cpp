@@ -948,6 +948,19 @@ ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock) {
     return ProfileLockResult::kTaken;
 }
 
+bool LastProfileStart(const std::string& folder, long long& time) {
+    bool found = false;
+    time = 0;
+    for (const char* name : {kProfileLockName, "lock"}) {
+        struct stat info {};
+        if (::lstat((folder + "/" + name).c_str(), &info) != 0) continue;
+        const long long at = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+        if (!found || at > time) time = at;
+        found = true;
+    }
+    return found;
+}
+
 bool ProfileInUse(const std::string& folder) {
     bool writable = false;
     const FileDescriptor file = OpenProfileLockFile(folder, writable);

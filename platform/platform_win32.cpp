@@ -753,6 +753,9 @@ ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock) {
     return ProfileLockResult::kTaken;
 }
 
+// Opening parent.lock at a start does not change its time.
+bool LastProfileStart(const std::string&, long long&) { return false; }
+
 bool ProfileInUse(const std::string& folder) {
     HANDLE handle = INVALID_HANDLE_VALUE;
     const LockFileOpen result = OpenProfileLockFile(folder, handle);

@@ -242,7 +242,7 @@ TEST(CommandLineParsingTest, TheBackupQuestionDefaultsToNo) {
         WriteBytes(userJs.parent_path() / "user.def", "old");
         const Outcome result = RunTool({"backup"}, c.answer, true);
         EXPECT_EQ(result.status, 0) << c.answer;
-        EXPECT_EQ(result.err.rfind("Backup file is already exist. Do you want to overwrite it? [y/N] ", 0), 0u)
+        EXPECT_NE(result.err.find("\nBackup file is already exist. Do you want to overwrite it? [y/N] "), std::string::npos)
             << result.err;
         EXPECT_FALSE(Contains(result.out, "[y/N]"));
         EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), c.overwritten ? "new" : "old") << c.answer;

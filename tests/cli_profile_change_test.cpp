@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
 
@@ -170,6 +171,45 @@ TEST(CliOwnFileTest, AProfileRecordedWithItsWholePathIsUsed) {
     EXPECT_EQ(Json(result)["preferenceFile"], (chosen / "user.js").make_preferred().string());
     EXPECT_EQ(Json(result)["preferenceFileFound"], true);
 }
+
+#ifndef _WIN32
+// Whether Didezuv already runs with the saved choices: told by the lock
+// file's time (the time of Didezuv's last start) against user.js's.
+TEST_F(CliProfileTest, StatusTellsWhetherTheChoicesAreInForce) {
+    const auto inForce = [] { return Json(RunTool({"status", "--json"}))["inForce"]; };
+    const auto setTime = [](const fs::path& file, std::chrono::seconds fromNow) {
+        fs::last_write_time(file, fs::file_time_type::clock::now() + fromNow);
+    };
+    // No lock file: Didezuv never started with the profile; it cannot be told.
+    EXPECT_TRUE(inForce().is_null());
+
+    // Started after user.js was written: in force.
+    const fs::path lockFile = test::ProfileLockFile(folder_);
+    WriteBytes(lockFile, "");
+    setTime(userJs_, -std::chrono::seconds(60));
+    setTime(lockFile, -std::chrono::seconds(10));
+    EXPECT_EQ(inForce(), true);
+    EXPECT_NE(RunTool({"status"}).out.find("In force:         yes (Didezuv started after user.js was last written)"),
+              std::string::npos);
+
+    // user.js written after that start: from Didezuv's next start.
+    setTime(userJs_, std::chrono::seconds(0));
+    EXPECT_EQ(inForce(), false);
+
+    // Running since before the write (--force while it runs): not yet either.
+    {
+        test::HeldProfileLock running(folder_);
+        ASSERT_TRUE(running.Held());
+        setTime(lockFile, -std::chrono::seconds(30));
+        ASSERT_EQ(RunTool({"optimize", "--mode", "medium", "--force"}).status, 0);
+        EXPECT_EQ(inForce(), false);
+        EXPECT_NE(RunTool({"status"}).out.find("Didezuv runs since before user.js was last written"), std::string::npos);
+    }
+    // It started again after the write.
+    setTime(lockFile, std::chrono::seconds(5));
+    EXPECT_EQ(inForce(), true);
+}
+#endif
 
 }  // namespace
 }  // namespace zephrix

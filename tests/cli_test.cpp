@@ -54,7 +54,10 @@ TEST(CommandLineTest, StatusShowsTheFilesAndTheChoices) {
         << result.out;
     EXPECT_NE(result.out.find(userJs.string() + " (found)"), std::string::npos) << result.out;
     // The first Optimize kept the original state (no user.js) as an empty user.def.
-    EXPECT_NE(result.out.find("user.def (found)"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("user.def (found; it holds an empty user.js)"), std::string::npos) << result.out;
+    // Didezuv never ran with this profile: no lock file tells when it started.
+    EXPECT_NE(result.out.find("In force:         cannot be told (Didezuv's lock file does not tell"), std::string::npos)
+        << result.out;
     EXPECT_NE(result.out.find("Speed mode:       Slow (analog 57 Kbps modem or slower)"), std::string::npos);
     EXPECT_NE(result.out.find("[x] autofill"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("[ ] no-blink"), std::string::npos) << result.out;
@@ -176,7 +179,9 @@ TEST(CommandLineTest, BackupAsksBeforeOverwritingAndRestorePutsItBack) {
     // standard output goes to a file; an empty answer is No.
     result = RunTool({"backup"}, "n\n", true);
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.err, "Backup file is already exist. Do you want to overwrite it? [y/N] ");
+    // It says first what would be lost.
+    EXPECT_EQ(result.err, userDef.string() + " holds your own user.js (not written by this program).\n"
+                          "Backup file is already exist. Do you want to overwrite it? [y/N] ");
     EXPECT_EQ(result.out.find("Backup file is already exist"), std::string::npos) << result.out;
     EXPECT_EQ(ReadBytes(userDef), "first");
 
