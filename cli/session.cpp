@@ -72,7 +72,7 @@ void Describe(Session& s, const Target& target) {
 }
 
 const char* EntryWord(const std::string& path) {
-    if (platform::FileExists(path)) return "found";
+    if (platform::IsPlainFile(path)) return "found";
     return platform::LookUpEntryState(path, nullptr) == platform::EntryState::kMissing ? "missing" : "not a file";
 }
 

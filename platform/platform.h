@@ -91,6 +91,10 @@ EntryState LookUpEntryState(const std::string& path, Failure* failure);
 // True when `path` names an existing folder.
 bool IsDirectory(const std::string& path);
 
+// True when `path` names an existing plain file (following links): not a
+// folder, a FIFO, a device.
+bool IsPlainFile(const std::string& path);
+
 // What ReplaceFileWithBytes would meet first at `target`, told without
 // writing anything: false, with the kind and the system's words in *failure,
 // when its folder is missing, it is a link the link rule refuses, it is a

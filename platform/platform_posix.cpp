@@ -632,6 +632,11 @@ EntryState LookUpEntryState(const std::string& path, Failure* failure) {
     return error == ENOENT || error == ENOTDIR ? EntryState::kMissing : EntryState::kUnreachable;
 }
 
+bool IsPlainFile(const std::string& path) {
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
 bool IsDirectory(const std::string& path) {
     struct stat info {};
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -568,6 +568,17 @@ bool IsDirectory(const std::string& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+bool IsPlainFile(const std::string& path) {
+    if (path.empty()) return false;
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    // A device name ("NUL", "CON") answers as a file: only a file on a disk counts.
+    const FileHandle file(::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.IsOpen() && ::GetFileType(file.Get()) == FILE_TYPE_DISK;
+}
+
 bool CanReplaceFile(const std::string& target, Failure* failure) {
     // The same first steps as a replace: the link rule, then the folder.
     std::string resolved;
