@@ -36,7 +36,7 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
 }
 
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
-                                Failure* failure, ProfileChange* change, bool force) {
+                                Failure* failure, ProfileChange* change, WriteOptions options) {
     if (!IsSpeedMode(mode)) {
         Report(failure, FailureKind::kUsage, "Unknown speed mode " + std::to_string(mode), {},
                "only 0 (Fast), 1 (Medium) and 2 (Slow) exist");
@@ -45,8 +45,8 @@ WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std:
     ChangeRequest request;
     request.kind = ChangeKind::kOptimize;
     request.newUserJs = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
-    request.force = force;
-    request.overwriteUnread = true;
+    request.force = options.force;
+    request.overwriteUnread = options.overwriteUnread;
     ProfileChange ignored;
     const WriteResult result = ChangeProfile(path, request, change != nullptr ? *change : ignored, failure);
     if (result != WriteResult::kFailed) ProcessPendingMessages();
@@ -63,7 +63,7 @@ bool WriteSlowProfile(std::string path, Failure* failure) {
     return Done(WritePreferenceFile(kSlow, path, miscTweakBlock, failure));
 }
 
-bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change) {
+bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change, WriteOptions options) {
     // The profile is located anew for every write, also for a mode that is
     // then refused.
     LocatedProfile profile;
@@ -78,7 +78,7 @@ bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change) 
     }
     // A copy: a handler that runs nested inside the write may build a new block.
     const std::string block = miscTweakBlock;
-    return Done(WritePreferenceFile(mode, profile.preferenceFile, block, failure, change));
+    return Done(WritePreferenceFile(mode, profile.preferenceFile, block, failure, change, options));
 }
 
 }  // namespace zephrix

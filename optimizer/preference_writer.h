@@ -31,17 +31,24 @@ std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock);
 // a user.js of the user's own kept as user.def first, our old values taken
 // back out of prefs.js. The old file is replaced in one step: on failure it
 // keeps its bytes and no temporary file is left. A file that cannot be read
-// is written over (`force` also while Didezuv runs); a profile without a
-// preference file gets one. After a write or an unchanged file the window's
-// pending messages run once. *change (when given) tells what else happened.
+// is refused unless the user agreed to write over it; `force` writes also
+// while Didezuv runs. A profile without a preference file gets one. After a
+// write or an unchanged file the window's pending messages run once. *change
+// (when given) tells what else happened.
+struct WriteOptions {
+    bool force = false;            // write user.js also while Didezuv runs
+    bool overwriteUnread = false;  // the user agreed to write over a user.js that could not be read
+};
 WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std::string_view miscBlock,
-                                Failure* failure = nullptr, ProfileChange* change = nullptr, bool force = false);
+                                Failure* failure = nullptr, ProfileChange* change = nullptr,
+                                WriteOptions options = {});
 
 // Locates the default profile anew and writes its preference file for the
 // mode with miscTweakBlock. True exactly when the file holds the new bytes
 // (written, or unchanged). Any mode other than 0, 1 and 2, and a missing
 // profile, write nothing and give false; so does a running Didezuv.
-bool ApplySpeedMode(std::int32_t mode, Failure* failure = nullptr, ProfileChange* change = nullptr);
+bool ApplySpeedMode(std::int32_t mode, Failure* failure = nullptr, ProfileChange* change = nullptr,
+                    WriteOptions options = {});
 
 // WritePreferenceFile for one mode with miscTweakBlock; true unless it failed.
 bool WriteFastProfile(std::string path, Failure* failure = nullptr);

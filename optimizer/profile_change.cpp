@@ -55,9 +55,13 @@ Failure PlanPrefsJs(const ProfileSnapshot& snapshot, std::string_view newUserJs,
     if (record.state == FileRead::State::kUnreadable) return WithAction(record.unreadable, kRecordAction);
     const PrefsRecord entries = record.Present() ? ParsePrefsRecord(record.bytes) : PrefsRecord{};
     PrefsJsInput input;
+    // A folder (or anything but a plain file) in prefs.js's place holds no
+    // lines, for Didezuv as for us.
+    const bool noPlainFile =
+        prefs.state == FileRead::State::kUnreadable && prefs.unreadable.kind == FailureKind::kNotAFile;
     input.state = prefs.Present() ? PrefsJsInput::State::kReadable
-                                  : (prefs.state == FileRead::State::kMissing ? PrefsJsInput::State::kMissing
-                                                                               : PrefsJsInput::State::kUnreadable);
+                  : (prefs.state == FileRead::State::kMissing || noPlainFile) ? PrefsJsInput::State::kMissing
+                                                                              : PrefsJsInput::State::kUnreadable;
     if (prefs.Present()) input.text = prefs.bytes;
     input.didezuvRunning = plan.running;
     input.changeable = prefs.Present() && !plan.running && !prefs.unwritable;
@@ -66,6 +70,16 @@ Failure PlanPrefsJs(const ProfileSnapshot& snapshot, std::string_view newUserJs,
             ? std::nullopt
             : std::optional<std::string_view>(snapshot.userJs.Present() ? std::string_view(snapshot.userJs.bytes) : "");
     PrefsJsChange change = PlanPrefsJsChange(oldUserJs, newUserJs, input, entries);
+    if (input.state == PrefsJsInput::State::kUnreadable) {
+        // The user's own lines of the preferences our user.js now takes over
+        // cannot be recorded: the change would lose them for good, so it
+        // waits for a prefs.js that can be read.
+        PrefsJsInput none = input;
+        none.state = PrefsJsInput::State::kMissing;
+        if (PlanPrefsJsChange(oldUserJs, newUserJs, none, entries).recordDuring != entries) {
+            return WithAction(prefs.unreadable, "Could not read prefs.js to keep your own lines in it");
+        }
+    }
     if (prefs.state == FileRead::State::kUnreadable) {
         plan.prefsJsProblem = WithAction(prefs.unreadable, kPrefsJsAction);
     } else if (prefs.Present() && !plan.running && prefs.unwritable) {

@@ -214,10 +214,12 @@ PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::
     };
 
     // The preferences our user.js now takes over: the user's own statement
-    // for each is recorded, unless an entry is pending from before.
-    if (before && before->readToEnd) {
+    // for each is recorded, unless an entry is pending from before. A user.js
+    // that could not be read (written over with the user's consent) gave
+    // nothing that can be told: every preference of the new one is taken over.
+    if (!before || before->readToEnd) {
         for (const auto& [name, value] : after.last) {
-            if (before->last.contains(name) || change.recordDuring.contains(name)) continue;
+            if ((before && before->last.contains(name)) || change.recordDuring.contains(name)) continue;
             if (prefs.state == PrefsJsInput::State::kMissing) {
                 change.recordDuring[name] = std::nullopt;
             } else if (readable && prefsReadToEnd) {

@@ -101,7 +101,7 @@ struct PrefsJsChange {
 };
 
 // `oldUserJs` is nullopt when user.js could not be read (nothing is taken
-// for given by it then).
+// for given by it then: every preference the new one gives is taken over).
 PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::string_view newUserJs,
                                 const PrefsJsInput& prefsJs, const PrefsRecord& record);
 

@@ -255,8 +255,7 @@ TEST(PlanFaultTest, StaleValuesLeaveAtTheNextRunThatCan) {
     EXPECT_NE(stale.find("didezuv.zephrix.speedmode"), std::string::npos);
     const test::Outcome restore = RunTool({"restore"});
     EXPECT_EQ(restore.status, 0) << restore.err;
-    EXPECT_EQ(ReadBytes(profile.prefsJs),
-              test::kPrefsJsHeader + "user_pref(\"browser.startup.homepage\", \"https://example.org/\\\"q\\\"\");\n");
+    EXPECT_EQ(ReadBytes(profile.prefsJs), test::kPrefsJsUsersOwn);
 }
 
 // With Didezuv running, every preview fails as the run does; a user.js of

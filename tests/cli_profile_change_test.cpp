@@ -31,11 +31,7 @@ json Json(const Outcome& outcome) { return json::parse(outcome.out, nullptr, fal
 
 std::size_t LineCount(const std::string& text) { return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
 
-const std::string kStoredAfterSlow =
-    "// Didezuv Preferences\n\n"
-    "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\n"
-    "user_pref(\"content.maxtextrun\", 8191);\n"
-    "user_pref(\"didezuv.zephrix.speedmode\", 2);\n";
+const std::string& kStoredAfterSlow = test::kPrefsJsAfterSlow;
 const std::string kMaxTextRun = "user_pref(\"content.maxtextrun\", 8191);";
 
 class CliProfileTest : public ::testing::Test {
@@ -59,9 +55,7 @@ TEST_F(CliProfileTest, OptimizeTakesOurOldValuesOutOfPrefsJs) {
     EXPECT_EQ(r["removedFromPrefs"], json::array({kMaxTextRun}));
     EXPECT_EQ(r["didezuvRunning"], false);
     EXPECT_TRUE(r["keptUserJsAs"].is_null()) << r;
-    EXPECT_EQ(ReadBytes(prefsJs_), "// Didezuv Preferences\n\n"
-                                   "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\n"
-                                   "user_pref(\"didezuv.zephrix.speedmode\", 2);\n");
+    EXPECT_EQ(ReadBytes(prefsJs_), test::WithoutLine(kStoredAfterSlow, test::kMaxTextRunLine));
 }
 
 // The previews show the lines that would leave prefs.js, and write nothing.

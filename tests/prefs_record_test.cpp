@@ -203,7 +203,7 @@ TEST_F(PrefsRecordTest, GiveBacksWaitForARunThatCan) {
         test::HeldProfileLock running(folder);
         ASSERT_TRUE(running.Held());
         ASSERT_EQ(WritePreferenceFile(kFast, userJs.string(), ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or(""),
-                                      nullptr, nullptr, true),
+                                      nullptr, nullptr, WriteOptions{true, false}),
                   WriteResult::kWritten);
         EXPECT_EQ(Held("content.maxtextrun"), "user_pref(\"content.maxtextrun\", 8191);");
     }

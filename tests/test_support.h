@@ -76,12 +76,16 @@ struct FaultSeamGuard {
 };
 
 // prefs.js as Didezuv leaves it after it ran with our Slow user.js (the
-// window's first tweaks): our values sorted among the user's own settings,
-// under Didezuv's header. One line of it is a string with escapes.
+// window's first tweaks): our values sorted among the user's own settings
+// (two strings with escapes), under Didezuv's header.
 extern const std::string kPrefsJsHeader;
 extern const std::string kPrefsJsAfterSlow;
+// The same without a value of ours: the user's own lines alone.
+extern const std::string kPrefsJsUsersOwn;
 // Its line of content.maxtextrun, which only Slow gives.
 extern const std::string kMaxTextRunLine;
+// The text without the first occurrence of `line`.
+std::string WithoutLine(std::string text, const std::string& line);
 
 // Holds Didezuv's lock on a profile folder, as a running Didezuv does, for
 // the object's life: on POSIX systems a child process takes the fcntl write

@@ -115,6 +115,8 @@ void Form1::TabStrip1_Click() {
 
 void Form1::cmdOptimized_Click() {
     // Locals only: a second Optimize may run nested inside ApplySpeedMode.
+    // Written over only when the user said so, after Load could not read it.
+    WriteOptions options;
     if (unreadChoices_) {
         // The file may hold choices the window never showed: the user says
         // whether to write over them.
@@ -123,6 +125,7 @@ void Form1::cmdOptimized_Click() {
         const Message question{OverwriteUnreadQuestion(unread), MessageIcon::Warning, MessageButtons::YesNoDefaultNo,
                                version::kTitle};
         if (ShowMessage(question) != MessageAnswer::Yes) return;
+        options.overwriteUnread = true;
     }
     BuildMiscTweakBlock(fields_.tweakValuesText + fields_.menuDelayText);
     const SpeedMode mode = fields_.currentSpeedMode;
@@ -132,7 +135,7 @@ void Form1::cmdOptimized_Click() {
     for (;;) {
         failure = {};
         change = {};
-        written = IsSpeedMode(mode) && ApplySpeedMode(mode, &failure, &change);
+        written = IsSpeedMode(mode) && ApplySpeedMode(mode, &failure, &change, options);
         // While Didezuv runs with the profile nothing is written; Retry tries
         // again, Cancel leaves everything as it is.
         if (written || !change.running || !AskToCloseDidezuv()) break;

@@ -382,8 +382,12 @@ TEST(BadInputTest, AFileBiggerThanTheMemoryIsRefusedNotFatal) {
     EXPECT_EQ(optimize.err, "zephrix: Could not read the preference file: " + userJs.string() + ": File too large\n");
     EXPECT_EQ(fs::file_size(userJs), 1ull << 40);
 
+    // The window writes over it only when the user said so.
     ASSERT_TRUE(BuildMiscTweakBlock(kDesignTimeSelection));
-    ASSERT_TRUE(ApplySpeedMode(kFast));
+    EXPECT_FALSE(ApplySpeedMode(kFast, &failure));
+    EXPECT_EQ(failure.kind, FailureKind::kTooLarge);
+    EXPECT_EQ(fs::file_size(userJs), 1ull << 40);
+    ASSERT_TRUE(ApplySpeedMode(kFast, nullptr, nullptr, WriteOptions{false, true}));
     EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
 }
 

@@ -704,14 +704,7 @@ namespace {
 // ---------------------------------------------------------------- Didezuv's profile
 
 // Slow's user.js and the prefs.js Didezuv wrote while it ran with it.
-const std::string kStoredAfterSlow =
-    "// Didezuv Preferences\n\n"
-    "user_pref(\"browser.startup.homepage\", \"about:blank\");\n"
-    "user_pref(\"content.maxtextrun\", 8191);\n"
-    "user_pref(\"didezuv.zephrix.speedmode\", 2);\n";
-const std::string kStoredAfterFast =
-    "// Didezuv Preferences\n\n"
-    "user_pref(\"browser.startup.homepage\", \"about:blank\");\n";
+const std::string& kStoredAfterSlow = kPrefsJsAfterSlow;
 
 class Form1Profile : public Form1Handlers {
 protected:
@@ -754,7 +747,7 @@ TEST_F(Form1Profile, OptimizeWhileDidezuvRunsAsksToCloseItFirst) {
     EXPECT_EQ(view_.messages[1].text, "Your didezuv has been optimized successfuly");
     EXPECT_TRUE(ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);"));
     // Fast does not give content.maxtextrun; it gives the marker again.
-    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterFast + "user_pref(\"didezuv.zephrix.speedmode\", 2);\n");
+    EXPECT_EQ(ReadBytes(prefsJs_), WithoutLine(kStoredAfterSlow, kMaxTextRunLine));
 }
 
 TEST_F(Form1Profile, RestoreWhileDidezuvRunsAsksToCloseItFirst) {
@@ -774,7 +767,7 @@ TEST_F(Form1Profile, RestoreWhileDidezuvRunsAsksToCloseItFirst) {
     ASSERT_EQ(view_.messages.size(), 1u);
     EXPECT_EQ(view_.messages[0].text, "Your settings has been restored successfuly");
     EXPECT_EQ(ReadBytes(userJs_), own);
-    EXPECT_EQ(ReadBytes(prefsJs_), kStoredAfterFast) << "every value of ours went";
+    EXPECT_EQ(ReadBytes(prefsJs_), kPrefsJsUsersOwn) << "every value of ours went";
 }
 
 // A prefs.js that cannot be read: user.js is written all the same, the
