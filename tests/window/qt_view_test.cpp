@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "optimizer/backup_restore.h"
+#include "optimizer/preference_writer.h"
 #include "platform/platform.h"
 #include "test_support.h"
 #include "ui/form1_layout.h"
@@ -148,6 +149,8 @@ private slots:
     void aSecondOptimizeWaitingDuringTheWriteRunsNested();
     void aboutAsksForTheWebPageAfterTheBox();
     void backupThenRestore();
+    void theFirstOptimizeKeepsTheOriginalAndRestoreTakesBackupsPlace();
+    void aRestoreShowsTheRestoredChoices();
     void messageBoxStyles_data();
     void messageBoxStyles();
     void tabWalksOnlyWhatShowsAndEntersGroupsOnTheSelection();
@@ -788,6 +791,48 @@ void QtViewTest::aboutAsksForTheWebPageAfterTheBox() {
                                  ? QString::fromUtf8(zephrix::version::kMakerUrl)
                                  : QStringLiteral("file://") + QString::fromUtf8(zephrix::version::kInstalledHelpPage);
     QCOMPARE(window.opened[0], QUrl(expected));
+}
+
+// A user.js of the user's own: the first Optimize keeps it as user.def, says
+// so, and Restore takes Backup's place at once (a Backup now would only
+// overwrite the kept original), with the focus if Backup had it.
+void QtViewTest::theFirstOptimizeKeepsTheOriginalAndRestoreTakesBackupsPlace() {
+    Window window(true);
+    auto* backup = window.Find<QPushButton>("cmdBackup");
+    auto* restore = window.Find<QPushButton>("cmdRestore");
+    QVERIFY(backup->isVisible());
+    window.answers = {QMessageBox::Ok, QMessageBox::Ok};
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(2));
+    QVERIFY2(window.seen[0].text.startsWith(QStringLiteral("Your own user.js")), qPrintable(window.seen[0].text));
+    QCOMPARE(window.seen[1].text, QStringLiteral("Your didezuv has been optimized successfuly"));
+    QVERIFY(!backup->isVisible());
+    QVERIFY(restore->isVisible());
+    QCOMPARE(ReadBytes(zephrix::BackupFilePath(window.userJs.string())), std::string("user_pref(\"keep\", 1);\r\n"));
+}
+
+// After a restore the window shows what the restored file holds, so that the
+// next Optimize does not silently undo the restore.
+void QtViewTest::aRestoreShowsTheRestoredChoices() {
+    Window window(true, false, kOursFast);
+    const std::string saved =
+        zephrix::ComposePreferenceFile(zephrix::kSlow,
+                                       zephrix::ComposeMiscTweakBlock("false:true:true:false:true:true:250").value_or(""));
+    WriteBytes(zephrix::BackupFilePath(window.userJs.string()), saved);
+    window.view->LoadAndShow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+    auto* restore = window.Find<QPushButton>("cmdRestore");
+    QVERIFY(restore->isVisible());
+    QVERIFY(window.Find<QRadioButton>("optSpeedUp(0)")->isChecked());
+    window.answers = {QMessageBox::Ok};
+    QTest::mouseClick(restore, Qt::LeftButton);
+    QCOMPARE(ReadBytes(window.userJs), saved);
+    QVERIFY(window.Find<QRadioButton>("optSpeedUp(2)")->isChecked());
+    QVERIFY(window.Find<QRadioButton>("optMiscTweak(1)")->isChecked());
+    QCOMPARE(window.Find<QSlider>("sldMiscTweak")->value(), 250);
+    for (int k = 0; k < 6; ++k) {
+        QVERIFY(window.Find<QCheckBox>(qPrintable(QStringLiteral("chkMiscTweak(%1)").arg(k)))->isChecked());
+    }
 }
 
 void QtViewTest::backupThenRestore() {

@@ -565,7 +565,8 @@ TEST(WindowTest, AfterABackupByKeyboardTheFocusIsOnRestore) {
     EXPECT_TRUE(WaitFor([&] { return run.Focus() == restore; })) << "the focus is on Restore";
     EXPECT_EQ(Ask(restore, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS, 0) << "with its focus mark";
 
-    test::WriteBytes(userJs, "changed");
+    // (The program's own: the restore keeps no copy of it.)
+    test::WriteBytes(userJs, "user_pref(\"didezuv.zephrix.speedmode\", 1);\r\n");
     ::PostMessageW(run.Focus(), WM_KEYDOWN, VK_RETURN, 1);
     const MessageBoxSeen restored = run.WaitForMessageBox();
     ASSERT_NE(restored.box, nullptr) << "Return on Restore restores";
@@ -593,7 +594,7 @@ TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {
     EXPECT_FALSE(run.Visible(Control::cmdBackup));
     EXPECT_TRUE(run.Visible(Control::cmdRestore));
 
-    test::WriteBytes(userJs, "changed by hand");
+    test::WriteBytes(userJs, "user_pref(\"didezuv.zephrix.speedmode\", 1);\r\n");
     run.PostClick(Control::cmdRestore);
     const MessageBoxSeen restored = run.WaitForMessageBox();
     ASSERT_NE(restored.box, nullptr);
@@ -607,6 +608,45 @@ TEST(WindowTest, BackupThenRestorePutsTheSavedFileBack) {
     EXPECT_EQ(run.Close(), 0u);
 }
 
+// A user.js of the user's own: the first Optimize keeps it as user.def, says
+// so, and Restore takes Backup's place at once. A restore then shows the
+// restored file's choices.
+TEST(WindowTest, TheFirstOptimizeKeepsTheOriginalAndARestoreShowsItsChoices) {
+    AppdataTree tree;
+    const path userJs = tree.MakeProfile();
+    const std::string original = "user_pref(\"browser.blink_allowed\", true);\r\n";
+    test::WriteBytes(userJs, original);
+    const path userDef = userJs.parent_path() / "user.def";
+    RunningProgram run(InstallProgram(tree));
+    ASSERT_NE(run.Window(), nullptr);
+    ASSERT_TRUE(run.Visible(Control::cmdBackup));
+    run.Click(Control::cmdSpeedUp, 2);
+    run.PostClick(Control::cmdOptimized);
+    const MessageBoxSeen kept = run.WaitForMessageBox();
+    ASSERT_NE(kept.box, nullptr);
+    EXPECT_EQ(kept.text.rfind(L"Your own user.js", 0), 0u);
+    ASSERT_TRUE(run.Answer(kept, IDOK));
+    const MessageBoxSeen optimized = run.WaitForMessageBox();
+    ASSERT_NE(optimized.box, nullptr);
+    EXPECT_EQ(optimized.text, L"Your didezuv has been optimized successfuly");
+    ASSERT_TRUE(run.Answer(optimized, IDOK));
+    EXPECT_EQ(test::ReadBytes(userDef), original);
+    EXPECT_FALSE(run.Visible(Control::cmdBackup));
+    EXPECT_TRUE(run.Visible(Control::cmdRestore));
+
+    // The restore brings the user's own file back, and with it the window's
+    // first-start choices (the file holds none of ours): Fast, not Slow.
+    run.PostClick(Control::cmdRestore);
+    const MessageBoxSeen restored = run.WaitForMessageBox();
+    ASSERT_NE(restored.box, nullptr);
+    EXPECT_EQ(restored.text, L"Your settings has been restored successfuly");
+    ASSERT_TRUE(run.Answer(restored, IDOK));
+    EXPECT_EQ(test::ReadBytes(userJs), original);
+    EXPECT_TRUE(WaitFor([&] { return run.Checked(Control::optSpeedUp, 0); }));
+    EXPECT_FALSE(run.Checked(Control::optSpeedUp, 2));
+    EXPECT_EQ(run.Close(), 0u);
+}
+
 // A user.def with the read-only, hidden or system attribute is a backup like
 // any other: the window offers Restore, not Backup, and Restore puts it back
 // and leaves it as it was.
@@ -617,7 +657,8 @@ TEST(WindowTest, AUserDefWithAnyAttributeIsOfferedForRestore) {
         const path userJs = tree.MakeProfile();
         const path userDef = userJs.parent_path() / "user.def";
         const std::string saved = "user_pref(\"browser.blink_allowed\", true);\r\n";
-        test::WriteBytes(userJs, "changed by hand");
+        // The program's own: the restore keeps no copy of it.
+        test::WriteBytes(userJs, "user_pref(\"didezuv.zephrix.speedmode\", 1);\r\n");
         test::WriteBytes(userDef, saved);
         ASSERT_TRUE(::SetFileAttributesW(userDef.c_str(), attribute));
         {
