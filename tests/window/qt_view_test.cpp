@@ -170,101 +170,80 @@ private slots:
     void labelsReadableUnderDarkAndLightPalettes();
 };
 
-// The window's controls as it is created (before Load), in pixels. Within one
-// container the rows run from the top of the stacking order down.
+// The window's controls as it is created (before Load), in pixels, as the
+// shared layout table gives them (tests/window/form1_layout_test.cpp holds
+// that table to the specified layout). Within one container the rows run
+// from the top of the stacking order down.
 struct ControlRow {
-    const char* name;
-    const char* kind;
-    const char* container;
-    const char* caption;
+    std::string name;
+    const char* kind;  // the Qt class that shows it
+    std::string container;
+    std::string caption;
     QRect geometry;
     int tabOrder;  // -1: none
-    bool visible = true;
-    bool enabled = true;
-    int selected = NotApplicable;
+    bool visible;
+    bool enabled;
+    int selected;
+    bool takesFocus;
 };
 
-const ControlRow kControls[] = {
-    {"cmdAbout", "QPushButton", "Form1", "?", {608, 104, 25, 25}, 28},
-    {"cmdBackup", "QPushButton", "Form1", "Backup Original Didezuv Settings (Recommended)", {296, 104, 257, 25}, 19,
-     false},
-    {"cmdRestore", "QPushButton", "Form1", "Restore to Original Didezuv Settings", {296, 104, 257, 25}, 20, false},
-    {"cmdOptimized", "QPushButton", "Form1", "Optimize >>", {536, 296, 81, 33}, 17},
-    {"picMenu(0)", "QWidget", "Form1", "", {16, 136, 609, 201}, 1},
-    {"picMenu(1)", "QWidget", "Form1", "", {16, 136, 609, 201}, 2},
-    {"TabStrip1", "QTabBar", "Form1", "", {8, 112, 625, 233}, 0},
-    {"Image2", "QWidget", "Form1", "", {344, 24, 65, 65}, -1},
-    {"Image1", "QWidget", "Form1", "", {384, 24, 65, 65}, -1},
-    {"imgDidezuv", "QWidget", "Form1", "", {216, 24, 57, 57}, -1},
+const char* QtClassOf(zephrix::ui::ControlKind kind) {
+    using zephrix::ui::ControlKind;
+    switch (kind) {
+        case ControlKind::CommandButton:
+        case ControlKind::GraphicalButton: return "QPushButton";
+        case ControlKind::OptionButton: return "QRadioButton";
+        case ControlKind::CheckBox: return "QCheckBox";
+        case ControlKind::Frame: return "QGroupBox";
+        case ControlKind::Label: return "QLabel";
+        case ControlKind::Slider: return "QSlider";
+        case ControlKind::TabStrip: return "QTabBar";
+        case ControlKind::Panel:
+        case ControlKind::Image: return "QWidget";
+    }
+    return "";
+}
 
-    {"cmdSpeedUp(2)", "QPushButton", "picMenu(0)", "", {440, 32, 121, 57}, 9},
-    {"cmdSpeedUp(1)", "QPushButton", "picMenu(0)", "", {232, 32, 121, 57}, 8},
-    {"cmdSpeedUp(0)", "QPushButton", "picMenu(0)", "", {24, 32, 121, 57}, 7},
-    {"optSpeedUp(2)", "QRadioButton", "picMenu(0)", "Slow (analog 57 Kbps modem or slower)", {440, 96, 145, 49}, 6,
-     true, true, No},
-    {"optSpeedUp(1)", "QRadioButton", "picMenu(0)",
-     "Medium (Up to 512 Kbps, like slower DSL / Cable connections or double line ISDN connections.)",
-     {232, 96, 193, 49}, 5, true, true, No},
-    {"optSpeedUp(0)", "QRadioButton", "picMenu(0)", "Fast (512 Kbps and Up, like DSL, cable or a better connection)",
-     {24, 96, 193, 49}, 4, true, true, Yes},
-    {"fraSpeedUp", "QGroupBox", "picMenu(0)", "Select Your Internet Speed mode", {8, 8, 593, 145}, 3},
-    {"Label1", "QLabel", "picMenu(0)",
-     "Important: Before using this tool, you must to close your Didezuv first. If you have chosen one of internet "
-     "speed modes, you could have clicked 'Optimize' button to take effects.",
-     {8, 160, 513, 33}, 16},
-
-    {"chkMiscTweak(5)", "QCheckBox", "picMenu(1)", "Optimize didezuv memory usage", {16, 136, 273, 17}, 26, true, true,
-     No},
-    {"optMiscTweak(1)", "QRadioButton", "picMenu(1)", "Open menus automalically after indicated delay",
-     {312, 56, 265, 17}, 22, true, true, No},
-    {"optMiscTweak(0)", "QRadioButton", "picMenu(1)", "Open menus only via mouse click", {312, 32, 265, 17}, 21, true,
-     true, Yes},
-    {"chkMiscTweak(4)", "QCheckBox", "picMenu(1)", "Enable caching  over secure connection (SSL)", {16, 112, 273, 17},
-     14, true, true, No},
-    {"chkMiscTweak(3)", "QCheckBox", "picMenu(1)", "Show button 'Load Address'", {16, 88, 273, 17}, 13, true, true,
-     Yes},
-    {"chkMiscTweak(2)", "QCheckBox", "picMenu(1)", "Automatically complete addresses in the address bar",
-     {16, 64, 273, 17}, 12, true, true, Yes},
-    {"chkMiscTweak(1)", "QCheckBox", "picMenu(1)", "Show error message as web page", {16, 40, 273, 17}, 11, true, true,
-     No},
-    {"chkMiscTweak(0)", "QCheckBox", "picMenu(1)", "Disable blinking text", {16, 16, 273, 17}, 10, true, true, No},
-    {"sldMiscTweak", "QSlider", "picMenu(1)", "", {336, 80, 209, 21}, 18},
-    {"fraMiscTweak", "QGroupBox", "picMenu(1)", "Menu speed", {296, 8, 297, 129}, 15},
-    {"Label5", "QLabel", "picMenu(1)", "Click 'Optimize' button to take effects", {16, 168, 489, 17}, 27},
-
-    {"Label2", "QLabel", "fraMiscTweak", "0 ms", {128, 104, 41, 17}, 25, true, false},
-    {"Label4", "QLabel", "fraMiscTweak", "Slow", {248, 72, 33, 17}, 24, true, false},
-    {"Label3", "QLabel", "fraMiscTweak", "Fast", {16, 72, 41, 17}, 23, true, false},
-};
-
-// Labels, frames, the pages and the images hold a place in the tab order
-// (or none) but never take the focus.
-bool TakesFocus(const ControlRow& row) {
-    const QString kind = QString::fromLatin1(row.kind);
-    return row.tabOrder >= 0 && kind != "QLabel" && kind != "QGroupBox" && kind != "QWidget";
+const std::vector<ControlRow>& Controls() {
+    static const std::vector<ControlRow> rows = [] {
+        using namespace zephrix::ui;
+        std::vector<ControlRow> built;
+        for (const ControlLayout& row : Form1Layout()) {
+            const bool selectable = row.kind == ControlKind::CheckBox || row.kind == ControlKind::OptionButton;
+            built.push_back({ControlName(row.control, row.index), QtClassOf(row.kind),
+                             ControlName(row.container, row.containerIndex), std::string(row.caption),
+                             QRect(row.left / kTwipsPerPixel, row.top / kTwipsPerPixel, row.width / kTwipsPerPixel,
+                                   row.height / kTwipsPerPixel),
+                             row.tabOrder, row.visible, row.enabled,
+                             selectable ? (row.selected ? Yes : No) : NotApplicable,
+                             row.tabOrder != kNoTabStop && TakesFocus(row.kind)});
+        }
+        return built;
+    }();
+    return rows;
 }
 
 void QtViewTest::controls_data() {
     QTest::addColumn<int>("row");
-    for (int i = 0; i < int(std::size(kControls)); ++i) QTest::newRow(kControls[i].name) << i;
+    for (int i = 0; i < int(Controls().size()); ++i) QTest::newRow(Controls()[static_cast<std::size_t>(i)].name.c_str()) << i;
 }
 
 void QtViewTest::controls() {
     QFETCH(int, row);
-    const ControlRow& expected = kControls[row];
-    const QString name = QString::fromLatin1(expected.name);
+    const ControlRow& expected = Controls()[static_cast<std::size_t>(row)];
+    const QString name = QString::fromStdString(expected.name);
 
     Window window(false, false);
-    QWidget* widget = window.Find(expected.name);
-    QVERIFY2(widget != nullptr, expected.name);
+    QWidget* widget = window.Find(expected.name.c_str());
+    QVERIFY2(widget != nullptr, expected.name.c_str());
     QVERIFY2(widget->inherits(expected.kind), widget->metaObject()->className());
     QVERIFY(widget->parentWidget() != nullptr);
-    QCOMPARE(widget->parentWidget()->objectName(), QString::fromLatin1(expected.container));
-    QCOMPARE(Caption(widget), QString::fromLatin1(expected.caption));
+    QCOMPARE(widget->parentWidget()->objectName(), QString::fromStdString(expected.container));
+    QCOMPARE(Caption(widget), QString::fromStdString(expected.caption));
     QCOMPARE(widget->geometry(), expected.geometry);
     QCOMPARE(!widget->isHidden(), expected.visible);
     QCOMPARE(widget->isEnabled(), expected.enabled);
-    QCOMPARE(widget->focusPolicy() != Qt::NoFocus, TakesFocus(expected));
+    QCOMPARE(widget->focusPolicy() != Qt::NoFocus, expected.takesFocus);
     if (auto* box = qobject_cast<QCheckBox*>(widget)) {
         QCOMPARE(box->checkState(), expected.selected == Yes ? Qt::Checked : Qt::Unchecked);
     } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
@@ -288,8 +267,8 @@ void QtViewTest::stackingWithinEachContainer() {
     Window window(false, false);
     for (const char* container : {"Form1", "picMenu(0)", "picMenu(1)", "fraMiscTweak"}) {
         QStringList expected;
-        for (const ControlRow& row : kControls) {
-            if (QString::fromLatin1(row.container) == container) expected << QString::fromLatin1(row.name);
+        for (const ControlRow& row : Controls()) {
+            if (row.container == container) expected << QString::fromStdString(row.name);
         }
         QWidget* parent = std::string(container) == "Form1" ? window.view.get() : window.Find(container);
         QVERIFY2(parent != nullptr, container);
@@ -304,14 +283,14 @@ void QtViewTest::stackingWithinEachContainer() {
 void QtViewTest::tabOrder() {
     std::vector<const ControlRow*> focusable;
     QStringList names;
-    for (const ControlRow& row : kControls) {
-        names << QString::fromLatin1(row.name);
-        if (TakesFocus(row)) focusable.push_back(&row);
+    for (const ControlRow& row : Controls()) {
+        names << QString::fromStdString(row.name);
+        if (row.takesFocus) focusable.push_back(&row);
     }
     std::sort(focusable.begin(), focusable.end(),
               [](const ControlRow* a, const ControlRow* b) { return a->tabOrder < b->tabOrder; });
     QStringList expected;
-    for (const ControlRow* row : focusable) expected << QString::fromLatin1(row->name);
+    for (const ControlRow* row : focusable) expected << QString::fromStdString(row->name);
 
     Window window(false, false);
     QStringList chain;
@@ -434,8 +413,8 @@ QString CaptionFitProblem(QWidget* widget, const QString& caption) {
 void QtViewTest::captionsFitTheirControls_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("menuDelay");  // -1: the caption as the window opens
-    for (const ControlRow& row : kControls) {
-        if (*row.caption != '\0') QTest::newRow(row.name) << QString::fromLatin1(row.name) << -1;
+    for (const ControlRow& row : Controls()) {
+        if (!row.caption.empty()) QTest::newRow(row.name.c_str()) << QString::fromStdString(row.name) << -1;
     }
     // The delay label's longest caption.
     QTest::newRow("Label2 at 1200 ms") << QStringLiteral("Label2") << 1200;
@@ -490,8 +469,8 @@ void QtViewTest::everyCaptionIsInLiberationSans() {
         QCOMPARE(families, QStringList{QStringLiteral("Liberation Sans")});
     }
     QStringList names{QStringLiteral("TabStrip1")};
-    for (const ControlRow& row : kControls) {
-        if (*row.caption != '\0') names << QString::fromLatin1(row.name);
+    for (const ControlRow& row : Controls()) {
+        if (!row.caption.empty()) names << QString::fromStdString(row.name);
     }
     for (const QString& name : names) {
         QWidget* widget = window.Find(name.toLatin1().constData());
