@@ -274,8 +274,9 @@ TEST(ProfileLocatorTest, AProfileRecordedWithItsWholePathIsFoundThere) {
     const std::string path = elsewhere.generic_string();
     tree.WriteProfilesIni("[Profile0]\r\nName=mine\r\nIsRelative=0\r\nPath=" + path + "\r\n");
     EXPECT_EQ(GetPreferenceFilePath(), (elsewhere / "user.js").make_preferred().string());
+    ASSERT_TRUE(BuildMiscTweakBlock("true:false:true:false:false:false:65000"));
     EXPECT_TRUE(ApplySpeedMode(kFast));
-    EXPECT_EQ(ReadBytes(elsewhere / "user.js"), ComposePreferenceFile(kFast, miscTweakBlock));
+    EXPECT_EQ(ReadBytes(elsewhere / "user.js"), ReadBytes(test::DataFile("expected/fast_design_time.js")));
 
     for (const char* relative : {"IsRelative=1\r\n", ""}) {
         tree.WriteProfilesIni(std::string("[Profile0]\r\n") + relative + "Path=Profiles/x.default\r\n");
