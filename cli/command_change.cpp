@@ -46,10 +46,14 @@ int ShowPlan(Session& s, const ProfileSnapshot& snapshot, const ChangePlan& plan
         const bool prefsChange = !plan.prefsJsEdits.empty();
         // Each file is measured before anything is copied; the first that is
         // too big is named.
-        const std::string* tooBig = !DiffFits(before)                     ? &files.userJs
-                                    : !DiffFits(after)                    ? &afterPath
-                                    : prefsChange && !DiffFits(prefsBefore) ? &files.prefsJs
-                                                                          : nullptr;
+        const std::string* tooBig = nullptr;
+        if (!DiffFits(before)) {
+            tooBig = &files.userJs;
+        } else if (!DiffFits(after)) {
+            tooBig = &afterPath;
+        } else if (prefsChange && !DiffFits(prefsBefore)) {
+            tooBig = &files.prefsJs;
+        }
         if (tooBig != nullptr) {
             return Failed(s, {FailureKind::kTooLarge, "Could not show the changes", *tooBig,
                               "a diff is shown for files of at most " + std::to_string(kDiffLineLimit) + " lines and " +
