@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -223,6 +224,7 @@ TEST_P(ChangeOrderTest, EveryFailingCallLeavesTheProfileInOrder) {
         });
     EXPECT_GT(calls, 10);
     EXPECT_TRUE(someFailed) << "the faults reached the change";
+    std::cout << calls << " faults injected into the change " << walk.name << "\n";
 }
 
 // The plan behind the pending entries, for a profile tuned before the
