@@ -20,7 +20,8 @@ namespace {
 
 using nlohmann::json;
 
-// The user.js bytes the plan leaves: the new ones, or the current ones.
+// The user.js bytes the plan leaves: the new ones, or the current ones. A
+// view into the snapshot or the request: previews never copy a whole file.
 std::string_view UserJsAfter(const ChangePlan& plan, const ProfileSnapshot& snapshot) {
     if (plan.newUserJs) return *plan.newUserJs;
     return snapshot.userJs.bytes;
@@ -36,13 +37,25 @@ int ShowPlan(Session& s, const ProfileSnapshot& snapshot, const ChangePlan& plan
     s.result["removedFromPrefs"] = LinesJson(plan.removedFromPrefsJs);
     s.result["restoredToPrefs"] = LinesJson(plan.restoredToPrefsJs);
     const ProfileFiles& files = plan.files;
-    const std::string after(UserJsAfter(plan, snapshot));
+    const std::string_view after = UserJsAfter(plan, snapshot);
+    // Where those bytes come from: a restore gives user.js user.def's.
+    const std::string& afterPath = plan.kind == ChangeKind::kRestore ? files.userDef : files.userJs;
     if (s.line.diff) {
-        const std::string before = snapshot.userJs.Present() ? snapshot.userJs.bytes : std::string();
-        const std::string& prefsBefore = snapshot.prefsJs.bytes;
+        const std::string_view before = snapshot.userJs.Present() ? std::string_view(snapshot.userJs.bytes) : "";
+        const std::string_view prefsBefore = snapshot.prefsJs.bytes;
         const bool prefsChange = !plan.prefsJsEdits.empty();
-        if (!DiffFits(before, after) || (prefsChange && !DiffFits(prefsBefore, prefsBefore))) {
-            return Failed(s, {FailureKind::kTooLarge, "Could not show the changes", files.userJs,
+        // Each file is measured before anything is copied; the first that is
+        // too big is named.
+        const std::string* tooBig = nullptr;
+        if (!DiffFits(before)) {
+            tooBig = &files.userJs;
+        } else if (!DiffFits(after)) {
+            tooBig = &afterPath;
+        } else if (prefsChange && !DiffFits(prefsBefore)) {
+            tooBig = &files.prefsJs;
+        }
+        if (tooBig != nullptr) {
+            return Failed(s, {FailureKind::kTooLarge, "Could not show the changes", *tooBig,
                               "a diff is shown for files of at most " + std::to_string(kDiffLineLimit) + " lines and " +
                                   std::to_string(kDiffByteLimit / (1024 * 1024)) + " MiB; this one is bigger"});
         }
@@ -52,11 +65,17 @@ int ShowPlan(Session& s, const ProfileSnapshot& snapshot, const ChangePlan& plan
             text += UnifiedDiff(prefsBefore, prefsAfter, files.prefsJs, files.prefsJs + " (" + label + ")");
         }
         t.out << text;
-        s.result["diff"] = text;
+        if (s.line.json) s.result["diff"] = std::move(text);
     }
+    // The new bytes go to standard output as they stand, whatever their size;
+    // the JSON result holds them only up to kJsonContentLimit.
+    bool contentTooLarge = false;
     if (s.line.dryRun) {
         t.out << after;
-        s.result["content"] = after;
+        if (s.line.json) {
+            contentTooLarge = after.size() > kJsonContentLimit;
+            if (!contentTooLarge) s.result["content"] = std::string(after);
+        }
     }
     // What the real run would do beside user.js, on standard error.
     if (s.line.dryRun || s.line.diff) {
@@ -84,6 +103,12 @@ int ShowPlan(Session& s, const ProfileSnapshot& snapshot, const ChangePlan& plan
     if (s.line.check) {
         t.out << EscapeControlBytes(files.userJs)
               << (wouldChange ? " would be rewritten\n" : " already holds these choices\n");
+    }
+    if (contentTooLarge) {
+        return Failed(s, {FailureKind::kTooLarge, "Could not show the new user.js", afterPath,
+                          "--json gives the bytes of a file of at most " +
+                              std::to_string(kJsonContentLimit / (1024 * 1024)) +
+                              " MiB as \"content\"; this one is bigger (--dry-run without --json prints them all)"});
     }
     if (plan.prefsJsProblem) return Failed(s, plan.prefsJsProblem);
     if (s.line.check && wouldChange) return kFailed;

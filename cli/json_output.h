@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ nlohmann::json ChoicesJson(const Choices& choices);
 // the four characters "\xNN" (two upper-case hex digits), so that the bytes
 // of the real name can be recovered from it.
 nlohmann::json PathJson(const std::string& path);
+
+// The biggest file whose bytes a JSON result holds ("content" of a --dry-run):
+// the object is made in memory, a bigger file would cost its size several
+// times over. Text output streams the bytes of a file of any size.
+inline constexpr std::size_t kJsonContentLimit = 4 * 1024 * 1024;
 
 // {"what": the kind's stable word, "message": the one line, "path": ..., "reason": ...}
 nlohmann::json FailureJson(const Failure& failure);

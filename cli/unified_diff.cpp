@@ -1,5 +1,6 @@
 #include "cli/unified_diff.h"
 
+#include <algorithm>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -10,13 +11,13 @@ namespace zephrix::cli {
 namespace {
 
 // The lines of a text, each without its LF; a last line without LF is a line too.
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> Lines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
         // Shown as diff shows it; it also keeps "x" apart from "x" LF.
         if (end == text.size()) line += "\n\\ No newline at end of file";
         lines.push_back(std::move(line));
@@ -25,18 +26,15 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-bool TextFits(const std::string& text) {
+}  // namespace
+
+bool DiffFits(std::string_view text) {
     if (text.size() > kDiffByteLimit) return false;
-    std::size_t lines = 0;
-    for (const char c : text) lines += c == '\n' ? 1 : 0;
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     return lines + (text.empty() || text.back() == '\n' ? 0 : 1) <= kDiffLineLimit;
 }
 
-}  // namespace
-
-bool DiffFits(const std::string& before, const std::string& after) { return TextFits(before) && TextFits(after); }
-
-std::string UnifiedDiff(const std::string& before, const std::string& after, const std::string& beforeLabel,
+std::string UnifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
                         const std::string& afterLabel) {
     if (before == after) return {};
     const std::vector<std::string> a = Lines(before);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace zephrix::cli {
 
@@ -11,13 +12,14 @@ namespace zephrix::cli {
 //
 // The work takes memory in proportion to the texts: a diff is made only of
 // texts of at most kDiffLineLimit lines and kDiffByteLimit bytes each
-// (DiffFits); a bigger user.js could only have been made by hand or by
-// mistake, and its diff is refused rather than exhausting the memory.
+// (DiffFits, asked of each text before anything is copied); a bigger user.js
+// could only have been made by hand or by mistake, and its diff is refused
+// rather than exhausting the memory.
 inline constexpr std::size_t kDiffLineLimit = 100000;
 inline constexpr std::size_t kDiffByteLimit = 4 * 1024 * 1024;
-bool DiffFits(const std::string& before, const std::string& after);
+bool DiffFits(std::string_view text);
 
-std::string UnifiedDiff(const std::string& before, const std::string& after, const std::string& beforeLabel,
+std::string UnifiedDiff(std::string_view before, std::string_view after, const std::string& beforeLabel,
                         const std::string& afterLabel);
 
 }  // namespace zephrix::cli

@@ -2,7 +2,8 @@
 
 #include <new>
 #include <ostream>
-#include <sstream>
+#include <streambuf>
+#include <string>
 
 #include "cli/command_line.h"
 #include "cli/command_table.h"
@@ -16,6 +17,38 @@ namespace zephrix::cli {
 namespace {
 
 using nlohmann::json;
+
+// A stream buffer that takes text and keeps none of it.
+class DroppedText : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char_type*, std::streamsize count) override { return count; }
+};
+
+int OutOfMemory(Session& s) {
+    return Failed(s, {FailureKind::kOutOfMemory, "Not enough memory", "",
+                      "the work needs more memory than the system gives"});
+}
+
+// The JSON result as text. When the memory for it cannot be had, the object
+// goes without what made it big (a file's bytes, a diff), with the failure in
+// it unless the command had failed already; empty when even that fails.
+std::string JsonText(Session& s, int& status) {
+    const auto dump = [&s] { return s.result.dump(2, ' ', false, json::error_handler_t::replace); };
+    try {
+        return dump();
+    } catch (const std::bad_alloc&) {
+    }
+    for (const char* big : {"content", "diff"}) {
+        if (s.result.contains(big)) s.result[big] = nullptr;
+    }
+    if (status == kSuccess) status = OutOfMemory(s);
+    try {
+        return dump();
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
 
 int RunCommand(Session& s) {
     const CommandLine& line = s.line;
@@ -65,9 +98,11 @@ int RunHelp(Session& s) {
 
 int Run(const std::vector<std::string>& arguments, Terminal terminal) {
     const CommandLine line = ParseCommandLine(arguments);
-    // With --json the text a command prints is dropped, and one JSON object
-    // takes its place; messages on standard error stay.
-    std::ostringstream dropped;
+    // With --json the text a command prints is dropped (never kept: it may
+    // be a whole file), and one JSON object takes its place; messages on
+    // standard error stay.
+    DroppedText dropBuffer;
+    std::ostream dropped(&dropBuffer);
     Terminal text{terminal.in, line.json ? dropped : terminal.out, terminal.err, terminal.interactive && !line.json};
     Session session{text, line, json::object()};
     for (const std::string_view key : kCommonJsonKeys) session.result[std::string(key)] = nullptr;
@@ -77,12 +112,11 @@ int Run(const std::vector<std::string>& arguments, Terminal terminal) {
         status = RunCommand(session);
     } catch (const std::bad_alloc&) {
         // No command needs more than a copy of each file it reads; a machine
-        // that cannot give even that gets one line, not a crash.
-        status = Failed(session, {FailureKind::kOutOfMemory, "Not enough memory", "", "the work needs more memory than the system gives"});
+        // that cannot give even that gets one line, not a crash. What the
+        // command held is given back by now.
+        status = OutOfMemory(session);
     }
-    if (line.json) {
-        terminal.out << session.result.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
-    }
+    if (line.json) terminal.out << JsonText(session, status) << "\n";
     return FinishOutput(status, terminal.out, terminal.err);
 }
 

@@ -289,15 +289,27 @@ PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::
             const Held* found = heldOf(name);
             if (canEdit) {
                 if (found == nullptr) continue;
+                bool removed = false;
                 for (const HeldStatement& statement : found->editable) {
-                    if (statement.value == *value) removeLine(statement.lines);
+                    if (statement.value == *value) {
+                        removeLine(statement.lines);
+                        removed = true;
+                    }
                 }
-            } else if (prefs.didezuvRunning || (readable && (found == nullptr || (found->last && !found->lastUnsure &&
-                                                                                   found->editable.size() == 1 &&
-                                                                                   found->editable[0].value == *value)))) {
+                // Pending while prefs.js is written (the record is written
+                // before it, and after it without the entry): a prefs.js
+                // that cannot be written then, while user.js is replaced all
+                // the same, keeps the line only until the next run.
+                if (removed) change.recordDuring[name] = std::nullopt;
+            } else if (prefs.didezuvRunning || prefs.state == PrefsJsInput::State::kUnreadable ||
+                       (readable && (found == nullptr || (found->last && !found->lastUnsure &&
+                                                          found->editable.size() == 1 &&
+                                                          found->editable[0].value == *value)))) {
                 // It cannot leave now: it leaves at the next run that can,
                 // as a give-back to no line (a running Didezuv writes our
-                // value into prefs.js when it ends).
+                // value into prefs.js when it ends; a prefs.js that could not
+                // be read holds our value, which Didezuv wrote there while
+                // the old user.js gave it).
                 change.recordDuring[name] = std::nullopt;
                 change.recordAfter[name] = std::nullopt;
             }

@@ -64,9 +64,11 @@ StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferenc
 // one, or goes when there was none, whatever value prefs.js holds by then;
 // the entry then leaves the record. A preference with no entry (a profile
 // tuned before the record existed) leaves by the value-matched rule of
-// CleanStoredPreferences. Where prefs.js cannot be changed now (Didezuv runs,
-// or it cannot be written), the give-backs stay pending in the record and
-// are done by the next run that can.
+// CleanStoredPreferences; while prefs.js is written it is in the record as a
+// give-back to no line, so that a prefs.js write that fails (user.js is
+// replaced all the same) leaves it pending. Where prefs.js cannot be changed
+// now (Didezuv runs, it cannot be read or cannot be written), the give-backs
+// stay pending in the record and are done by the next run that can.
 
 // prefs.def in the profile folder of the user.js at `userJsPath`.
 std::string PrefsRecordPath(const std::string& userJsPath);

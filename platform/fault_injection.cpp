@@ -6,6 +6,7 @@ long failAt = 0;
 long counted = 0;
 void (*callHook)(std::string_view) = nullptr;
 bool unnamedAllowed = true;
+bool recordLocksAllowed = true;
 }  // namespace
 
 void FailNthCall(long n) {
@@ -20,6 +21,10 @@ void SetCallHook(void (*hook)(std::string_view operation)) { callHook = hook; }
 void AllowUnnamedTemporaryFiles(bool allowed) { unnamedAllowed = allowed; }
 
 bool UnnamedTemporaryFilesAllowed() { return unnamedAllowed; }
+
+void AllowRecordLocks(bool allowed) { recordLocksAllowed = allowed; }
+
+bool RecordLocksAllowed() { return recordLocksAllowed; }
 
 bool ShouldFail(std::string_view operation, Failure* failure) {
     ++counted;

@@ -112,8 +112,10 @@ bool SetAttributes(const std::string& path, unsigned attributes, Failure* failur
 inline constexpr unsigned long long kReadWholeFileLimit = 256ull * 1024 * 1024;
 
 // Reads a whole file. Fails on a missing file (kMissing), a folder or
-// anything else that is no plain file (kNotAFile) and a file bigger than
-// kReadWholeFileLimit (kTooLarge, "File too large").
+// anything else that is no plain file (kNotAFile), a file bigger than
+// kReadWholeFileLimit (kTooLarge, "File too large") and a file whose bytes
+// the memory the system gives cannot hold (kOutOfMemory): never by an
+// exception. The bytes are held once: the file's size, no more.
 bool ReadWholeFile(const std::string& path, std::string& bytes, Failure* failure);
 
 // Reads the last `limit` bytes of a plain file (all of it when it is no
@@ -274,6 +276,11 @@ void SetCallHook(void (*hook)(std::string_view operation));
 // (the default); false makes them take the named way that every system has.
 void AllowUnnamedTemporaryFiles(bool allowed);
 bool UnnamedTemporaryFilesAllowed();
+// Lets the profile lock use the system's record locks (the default); false
+// makes every record-lock call of this process fail as on a file system
+// that has none (POSIX: fcntl gives ENOLCK).
+void AllowRecordLocks(bool allowed);
+bool RecordLocksAllowed();
 // Called by the implementations before every file-system call. Returns true
 // (and fills *failure, kSystem) when this call is the one to fail.
 bool ShouldFail(std::string_view operation, Failure* failure);

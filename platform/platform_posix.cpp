@@ -1,6 +1,7 @@
 // POSIX implementation of the platform services (Linux and other Unix systems).
 
 #include "platform/platform.h"
+#include "platform/link_rule.h"
 #include "platform/read_in_pieces.h"
 #include "platform/temporary_names.h"
 
@@ -375,10 +376,8 @@ struct Destination {
 std::string UidText(uid_t uid) { return "uid " + std::to_string(uid); }
 
 // Opens the folder of `target`. A target that is a symbolic link is written
-// through to its final target (which is replaced there, the link stays),
-// but only when the link and that file have the same owner: a link to
-// someone else's file, to no file at all or to anything but a plain file is
-// refused, and nothing is changed.
+// through to its final target, which is replaced there while the link stays,
+// when the link rule allows it (link_rule.h); otherwise nothing is changed.
 bool OpenDestination(const std::string& target, Destination& destination, Failure* failure) {
     if (ShouldFail("open", failure)) return false;
     FileDescriptor folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -391,26 +390,20 @@ bool OpenDestination(const std::string& target, Destination& destination, Failur
     }
     const FileDescriptor file(::openat(folder.Get(), name.c_str(), O_PATH | O_CLOEXEC));
     struct stat info {};
-    if (!file.IsOpen() || ::fstat(file.Get(), &info) != 0) {
-        return FailWith(failure, FailureKind::kLinkRefused,
-                        "it is a link to a file that does not exist or cannot be reached (" + ErrnoText(errno) + ")");
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return FailWith(failure, FailureKind::kLinkRefused, "it is a link to something that is no plain file");
-    }
-    if (info.st_uid != link.st_uid) {
-        return FailWith(failure, FailureKind::kLinkRefused,
-                        "it is a link (owned by " + UidText(link.st_uid) + ") to a file of another owner (" +
-                            UidText(info.st_uid) + "); it is written only through a link of the file's own owner");
-    }
+    LinkFacts facts;
+    facts.targetFound = file.IsOpen() && ::fstat(file.Get(), &info) == 0;
+    if (!facts.targetFound) facts.notFoundReason = ErrnoText(errno);
+    facts.targetIsPlainFile = facts.targetFound && S_ISREG(info.st_mode);
+    facts.sameOwner = facts.targetFound && info.st_uid == link.st_uid;
+    facts.linkOwner = UidText(link.st_uid);
+    facts.targetOwner = UidText(info.st_uid);
+    if (!LinkIsWrittenThrough(facts, failure)) return false;
     // Where that very file lies, as the system knows it.
     char procPath[64];
     std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", file.Get());
     char real[PATH_MAX + 1];
     const ssize_t length = ::readlink(procPath, real, PATH_MAX);
-    if (length <= 0) {
-        return FailWith(failure, FailureKind::kLinkRefused, "it is a link whose final target could not be found");
-    }
+    if (length <= 0) return RefuseLink(LinkTrouble::kFinalTargetUnknown, failure);
     const std::string finalPath(real, static_cast<std::size_t>(length));
     FileDescriptor finalFolder(::open(FolderOf(finalPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!finalFolder.IsOpen()) return Fail(failure, errno);
@@ -418,8 +411,7 @@ bool OpenDestination(const std::string& target, Destination& destination, Failur
     struct stat check {};
     if (::fstatat(finalFolder.Get(), finalName.c_str(), &check, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(check.st_mode) ||
         check.st_dev != info.st_dev || check.st_ino != info.st_ino) {
-        return FailWith(failure, FailureKind::kLinkRefused,
-                        "it is a link whose final target changed while it was looked at");
+        return RefuseLink(LinkTrouble::kFinalTargetChanged, failure);
     }
     destination = {std::move(finalFolder), finalName};
     return true;
@@ -911,6 +903,16 @@ FileDescriptor OpenProfileLockFile(const std::string& folder, bool& writable) {
     return file;
 }
 
+// A record-lock call (F_GETLK, F_SETLK). The test seam makes it fail as on a
+// file system without record locks.
+int RecordLockCall(int fd, int command, struct flock* lock) {
+    if (!testing::RecordLocksAllowed()) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return ::fcntl(fd, command, lock);
+}
+
 // Whether another process holds a lock on the whole file that a write lock
 // would meet.
 bool LockedByAnother(int fd) {
@@ -919,7 +921,7 @@ bool LockedByAnother(int fd) {
     probe.l_whence = SEEK_SET;
     probe.l_start = 0;
     probe.l_len = 0;
-    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    return RecordLockCall(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 }  // namespace
@@ -942,7 +944,7 @@ ProfileLockResult LockProfile(const std::string& folder, ProfileLock& lock) {
     whole.l_whence = SEEK_SET;
     whole.l_start = 0;
     whole.l_len = 0;
-    while (::fcntl(file.Get(), F_SETLK, &whole) != 0) {
+    while (RecordLockCall(file.Get(), F_SETLK, &whole) != 0) {
         if (errno == EINTR) continue;
         if (errno == EAGAIN || errno == EACCES) return ProfileLockResult::kHeld;
         // A file system without record locks: nobody can hold one there.

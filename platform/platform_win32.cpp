@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/link_rule.h"
 #include "platform/read_in_pieces.h"
 #include "platform/temporary_names.h"
 #include "platform/wide_text.h"
@@ -430,8 +431,7 @@ std::wstring AccessSource(const std::string& target, const std::wstring& otherwi
 // Where a write of `target` goes. A target that is a link (a reparse point:
 // a symbolic link or a junction on the way to it) is written through to its
 // final target, which is then replaced the same way while the link stays,
-// but only when the link and that file have the same owner: a link to
-// someone else's file, to no file or to a folder is refused.
+// when the link rule allows it (link_rule.h).
 bool ResolveWriteTarget(const std::string& target, std::string& resolved, Failure* failure) {
     resolved = target;
     const std::wstring wideTarget = SystemPath(target);
@@ -446,31 +446,25 @@ bool ResolveWriteTarget(const std::string& target, std::string& resolved, Failur
     }
     FileHandle file(::CreateFileW(wideTarget.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES, share, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!file.IsOpen()) {
-        const DWORD error = ::GetLastError();
-        return FailWith(failure, FailureKind::kLinkRefused,
-                        "it is a link to a file that does not exist or cannot be reached (" + ErrorText(error) + ")");
-    }
+    LinkFacts facts;
+    facts.targetFound = file.IsOpen();
+    if (!facts.targetFound) facts.notFoundReason = ErrorText(::GetLastError());
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-        ::GetFileType(file.Get()) != FILE_TYPE_DISK) {
-        return FailWith(failure, FailureKind::kLinkRefused, "it is a link to something that is no plain file");
-    }
+    facts.targetIsPlainFile = facts.targetFound && ::GetFileInformationByHandle(file.Get(), &info) &&
+                              (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                              ::GetFileType(file.Get()) == FILE_TYPE_DISK;
     std::vector<unsigned char> linkOwner;
     std::vector<unsigned char> fileOwner;
-    if (!link.IsOpen() || !OwnerOf(link.Get(), linkOwner) || !OwnerOf(file.Get(), fileOwner) || linkOwner != fileOwner) {
-        return FailWith(failure, FailureKind::kLinkRefused,
-                        "it is a link to a file of another owner; it is written only through a link of the file's own owner");
-    }
+    facts.sameOwner = facts.targetFound && OwnerOf(link.Get(), linkOwner) && OwnerOf(file.Get(), fileOwner) &&
+                      linkOwner == fileOwner;
+    if (!LinkIsWrittenThrough(facts, failure)) return false;
     std::vector<wchar_t> path(MAX_PATH + 1);
     DWORD length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
     if (length >= path.size()) {
         path.resize(length + 1);
         length = ::GetFinalPathNameByHandleW(file.Get(), path.data(), static_cast<DWORD>(path.size()), FILE_NAME_NORMALIZED);
     }
-    if (length == 0 || length >= path.size()) {
-        return FailWith(failure, FailureKind::kLinkRefused, "it is a link whose final target could not be found");
-    }
+    if (length == 0 || length >= path.size()) return RefuseLink(LinkTrouble::kFinalTargetUnknown, failure);
     resolved = Utf8(std::wstring_view(path.data(), length));
     return true;
 }

@@ -158,6 +158,14 @@ TEST_F(BackupRestoreTest, EveryFailingFileSystemCallKeepsBothFiles) {
                 if (!ok) {
                     EXPECT_FALSE(failure.Describe().empty()) << what << " call " << n;
                 }
+                // A restore whose read of prefs.js failed leaves our old
+                // value pending in the record (prefs.def); the next one
+                // settles it, and the record goes.
+                const test::fs::path record = userJs.parent_path() / "prefs.def";
+                if (restore && ok && test::fs::exists(record)) {
+                    EXPECT_TRUE(RestorePreferenceFile(userJs.string(), box.Function())) << what << " call " << n;
+                    EXPECT_FALSE(test::fs::exists(record)) << what << " call " << n;
+                }
                 EXPECT_EQ(test::ListFolder(userJs.parent_path()), (std::vector<std::string>{"user.def", "user.js"}))
                     << what << " call " << n;
             });

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/json_output.h"
 #include "cli/zephrix_cli.h"
 #include "optimizer/preference_writer.h"
 #include "cli_runner.h"
@@ -79,6 +80,43 @@ TEST_F(CliProfileTest, PreviewsShowWhatWouldLeavePrefsJs) {
 // Didezuv runs with the profile: optimize and restore fail with one line and
 // change nothing; --force writes user.js, leaves prefs.js alone and says when
 // the choices apply; status tells.
+// The JSON result holds the new bytes up to its limit; a bigger user.def is
+// printed whole as text, and with --json its "content" is null and one line
+// says why. A diff measures the files before it copies any.
+TEST_F(CliProfileTest, ARestoredFileIsShownWholeAsTextAndInJsonUpToItsLimit) {
+    const fs::path userDef = folder_ / "user.def";
+    const std::string line = "user_pref(\"browser.startup.homepage\", \"about:blank\");\n";
+    const std::string atLimit = std::string(cli::kJsonContentLimit - line.size(), '\n') + line;
+    WriteBytes(userDef, atLimit);
+    Outcome result = RunTool({"restore", "--dry-run", "--json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(Json(result)["content"], atLimit);
+
+    const std::string over = "\n" + atLimit;
+    WriteBytes(userDef, over);
+    result = RunTool({"restore", "--dry-run"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, over);
+    result = RunTool({"restore", "--dry-run", "--json"});
+    EXPECT_EQ(result.status, cli::kFailed);
+    const json r = Json(result);
+    EXPECT_TRUE(r["content"].is_null()) << r;
+    EXPECT_EQ(r["error"]["what"], "too-large");
+    EXPECT_EQ(r["error"]["path"], userDef.string());
+    const std::string limit = std::to_string(cli::kJsonContentLimit / (1024 * 1024)) + " MiB";
+    EXPECT_EQ(result.err.substr(result.err.rfind("zephrix: ")),
+              "zephrix: Could not show the new user.js: " + userDef.string() + ": --json gives the bytes of a file of at "
+              "most " + limit + " as \"content\"; this one is bigger (--dry-run without --json prints them all)\n");
+    EXPECT_NE(RunTool({"optimize", "--help"}).out.find(limit), std::string::npos) << "the help tells the limit";
+
+    result = RunTool({"restore", "--diff"});
+    EXPECT_EQ(result.status, cli::kFailed);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "zephrix: Could not show the changes: " + userDef.string() +
+                              ": a diff is shown for files of at most 100000 lines and 4 MiB; this one is bigger\n");
+    EXPECT_EQ(ReadBytes(userJs_), slow_) << "the previews wrote nothing";
+}
+
 TEST_F(CliProfileTest, ARunningDidezuvStopsOptimizeAndRestoreUnlessForced) {
     WriteBytes(folder_ / "user.def", "user_pref(\"browser.startup.homepage\", \"a\\\\b\");\r\n");
     test::HeldProfileLock running(folder_);

@@ -7,7 +7,6 @@
 
 #include "cli/zephrix_cli.h"
 #include "optimizer/saved_state_reader.h"
-#include "platform/platform.h"
 #include "cli_runner.h"
 #include "test_support.h"
 
@@ -297,16 +296,11 @@ TEST(CommandLineTest, StatusFailsRatherThanShowTheDefaultsForUnreadChoices) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
     ASSERT_EQ(RunTool({"optimize", "--mode", "slow", "--menu", "600"}).status, 0);
-    platform::testing::FailNthCall(0);
     const Outcome whole = RunTool({"status"});
-    const long calls = platform::testing::CallsCounted();
     ASSERT_EQ(whole.status, 0) << whole.err;
     ASSERT_NE(whole.out.find("Speed mode:       Slow"), std::string::npos) << whole.out;
     bool readFailureSeen = false;
-    for (long n = 1; n <= calls; ++n) {
-        platform::testing::FailNthCall(n);
-        const Outcome result = RunTool({"status"});
-        platform::testing::FailNthCall(0);
+    const auto check = [&](long n, const Outcome& result) {
         if (result.status == cli::kSuccess) {
             // A failing read of profiles.ini finds no profile, so nothing is
             // saved; with the profile found, a shown choice is the saved one.
@@ -314,7 +308,7 @@ TEST(CommandLineTest, StatusFailsRatherThanShowTheDefaultsForUnreadChoices) {
                 EXPECT_NE(result.out.find("Speed mode:       Slow"), std::string::npos) << "call " << n << "\n"
                                                                                        << result.out;
             }
-            continue;
+            return;
         }
         EXPECT_EQ(result.status, cli::kFailed) << "call " << n;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
@@ -322,7 +316,9 @@ TEST(CommandLineTest, StatusFailsRatherThanShowTheDefaultsForUnreadChoices) {
             readFailureSeen = true;
         }
         EXPECT_EQ(result.out.find("Speed mode:"), std::string::npos) << "call " << n << "\n" << result.out;
-    }
+    };
+    const long calls = test::FailEachCallInTurn<Outcome>([] {}, [] { return RunTool({"status"}); }, check);
+    EXPECT_GT(calls, 2);
     EXPECT_TRUE(readFailureSeen);
 }
 

@@ -290,6 +290,15 @@ void Form1::ShowBackupOrRestoreButton() {
     view_.SetVisible(shown, 0, backupFound || preferenceFileFound);
 }
 
+void Form1::ShowOutOfMemory() noexcept {
+    // What the given-up work held is free again by now; should even the box
+    // not get its memory, the window goes on without it.
+    try {
+        ShowMessage({kOutOfMemoryText, MessageIcon::Warning, MessageButtons::Ok, version::kTitle});
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 MessageAnswer Form1::ShowMessage(Message message) {
     if (message.title.empty()) message.title = version::kTitle;
     return view_.ShowMessageBox(message);

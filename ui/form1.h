@@ -42,6 +42,7 @@
 // state across that call other than its own locals.
 
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "optimizer/message_box.h"
@@ -162,6 +163,11 @@ std::string StoredPreferencesFailureText(const Failure& failure);
 
 inline constexpr const char* kAboutTitle = "About";
 
+// The message box of a handler whose work could not get the memory it needs.
+inline constexpr const char* kOutOfMemoryText =
+    "There was not enough memory to finish this. Nothing was left half-written: each file holds its old bytes "
+    "or its new ones.";
+
 class Form1 {
 public:
     // Installs the core's pending-messages hook to call view.ProcessPendingMessages();
@@ -196,7 +202,21 @@ public:
     void cmdBackup_Click();
     void cmdRestore_Click();
 
+    // How a view calls Load, Shown and the handlers above: the work of one
+    // that cannot get the memory it needs is given up with a message box
+    // (kOutOfMemoryText), and the window goes on. Each file is whole then:
+    // a write puts its new file in place in one step.
+    template <typename Handler>
+    void RunHandler(Handler&& handler) noexcept {
+        try {
+            handler();
+        } catch (const std::bad_alloc&) {
+            ShowOutOfMemory();
+        }
+    }
+
 private:
+    void ShowOutOfMemory() noexcept;
     void SelectSpeedMode(int index);
     void UpdateTweakValuesText();
     void SwitchMenuOpening(int index);

@@ -369,12 +369,11 @@ TEST_F(AccessListTest, TheFoldersDefaultListDoesNotWidenAReplacedFile) {
     ASSERT_EQ(::chmod(userJs_.c_str(), 0600), 0);
     const std::string before = AccessList(userJs_);
     for (const bool unnamed : {true, false}) {
-        platform::testing::AllowUnnamedTemporaryFiles(unnamed);
+        const reliability::TemporaryWay way(unnamed);
         BuildMiscTweakBlock(unnamed ? "true:false:true:false:false:false:65000" : "true:true:true:false:false:false:65000");
         ASSERT_TRUE(ApplySpeedMode(unnamed ? kFast : kMedium));
         EXPECT_EQ(AccessList(userJs_), before) << (unnamed ? "unnamed" : "named");
     }
-    platform::testing::AllowUnnamedTemporaryFiles(true);
 }
 
 // The clean-up of stale temporary files takes only files of the user the

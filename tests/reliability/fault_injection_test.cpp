@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 #include "cli/zephrix_cli.h"
 #include "optimizer/preference_writer.h"
@@ -29,24 +32,6 @@ using test::ReadBytes;
 using test::WriteBytes;
 namespace fs = std::filesystem;
 
-// Disarms the seam at the end of a test, also when an assertion returns early.
-struct FaultSeam {
-    FaultSeam() { platform::testing::FailNthCall(0); }
-    ~FaultSeam() { platform::testing::FailNthCall(0); }
-    void FailNth(long n) { platform::testing::FailNthCall(n); }
-    void Disarm() { platform::testing::FailNthCall(0); }
-    long Counted() const { return platform::testing::CallsCounted(); }
-};
-
-// Counts the file-system calls of `operation` on a fresh set-up.
-template <typename SetUp, typename Operation>
-long CountCalls(FaultSeam& seam, SetUp setUp, Operation operation) {
-    setUp();
-    seam.FailNth(0);
-    operation();
-    return seam.Counted();
-}
-
 Choices SavedChoices() {
     Choices choices;
     choices.speedMode = kSlow;
@@ -67,7 +52,6 @@ std::string FileFor(const Choices& choices) {
 // the program from starting on Windows), and no temporary file; a start
 // after the failure writes the manifest in full.
 TEST(FaultInjectionTest, TheManifestWriterLeavesNoFileOrTheWholeOne) {
-    FaultSeam seam;
     AppdataTree tree;
     const fs::path folder = tree.Root() / "program";
     const fs::path manifest = folder / "Tuner.exe.manifest";
@@ -78,25 +62,28 @@ TEST(FaultInjectionTest, TheManifestWriterLeavesNoFileOrTheWholeOne) {
         fs::remove_all(folder, error);
         fs::create_directories(folder);
     };
-    const long calls = CountCalls(seam, fresh, [&] { WriteThemeManifestFor(folder.string(), "Tuner.exe"); });
+    fresh();
+    WriteThemeManifestFor(folder.string(), "Tuner.exe");
     ASSERT_EQ(ReadBytes(manifest), whole);
-    ASSERT_GT(calls, 2);
 
-    for (long n = 1; n <= calls; ++n) {
-        fresh();
-        seam.FailNth(n);
-        WriteThemeManifestFor(folder.string(), "Tuner.exe");
-        seam.Disarm();
-        const std::vector<std::string> names = ListFolder(folder);
-        if (names.empty()) {
-            // The next start writes it.
+    const long calls = test::FailEachCallInTurn<bool>(
+        fresh,
+        [&] {
             WriteThemeManifestFor(folder.string(), "Tuner.exe");
-            EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"Tuner.exe.manifest"}) << "call " << n;
-        } else {
-            EXPECT_EQ(names, std::vector<std::string>{"Tuner.exe.manifest"}) << "call " << n;
-        }
-        EXPECT_EQ(ReadBytes(manifest), whole) << "call " << n;
-    }
+            return true;
+        },
+        [&](long n, bool) {
+            const std::vector<std::string> names = ListFolder(folder);
+            if (names.empty()) {
+                // The next start writes it.
+                WriteThemeManifestFor(folder.string(), "Tuner.exe");
+                EXPECT_EQ(ListFolder(folder), std::vector<std::string>{"Tuner.exe.manifest"}) << "call " << n;
+            } else {
+                EXPECT_EQ(names, std::vector<std::string>{"Tuner.exe.manifest"}) << "call " << n;
+            }
+            EXPECT_EQ(ReadBytes(manifest), whole) << "call " << n;
+        });
+    EXPECT_GT(calls, 2);
     std::cout << calls << " faults injected into the manifest writer\n";
 }
 
@@ -105,7 +92,6 @@ TEST(FaultInjectionTest, TheManifestWriterLeavesNoFileOrTheWholeOne) {
 // does (the design-time choices, never half of the saved ones), and nothing
 // on disk changes.
 TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
-    FaultSeam seam;
     AppdataTree tree;
     const fs::path userJs = tree.MakeProfile();
     WriteBytes(userJs, FileFor(SavedChoices()));
@@ -114,19 +100,16 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
     // Both saved choices come from one read: all of them, or none.
     const std::vector<Choices> fallbacks = {SavedChoices(), DesignTimeChoices()};
 
+    using Loaded = std::pair<std::string, Choices>;
     const auto load = [] {
         const std::string path = GetPreferenceFilePath();
-        return std::pair{path, LoadSavedChoices(path)};
+        return Loaded{path, LoadSavedChoices(path)};
     };
-    const long calls = CountCalls(seam, [] {}, load);
     ASSERT_EQ(load().second, SavedChoices());
-    ASSERT_GT(calls, 2);
     const Snapshot before = TakeSnapshot(tree.Root());
 
-    for (long n = 1; n <= calls; ++n) {
-        seam.FailNth(n);
-        const auto [path, choices] = load();
-        seam.Disarm();
+    const long calls = test::FailEachCallInTurn<Loaded>([] {}, load, [&](long n, const Loaded& loaded) {
+        const auto& [path, choices] = loaded;
         if (path == missingProfilePath) {
             EXPECT_EQ(choices, DesignTimeChoices()) << "call " << n;
         } else {
@@ -135,7 +118,8 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
         }
         const Snapshot after = TakeSnapshot(tree.Root());
         EXPECT_EQ(before, after) << "call " << n << "\n" << Differences(before, after);
-    }
+    });
+    EXPECT_GT(calls, 2);
     std::cout << calls << " faults injected into the start-up reads\n";
 }
 
@@ -146,9 +130,9 @@ TEST(FaultInjectionTest, StartUpReadsFallBackAndChangeNothing) {
 // the saved choices, so a saved choice that cannot be read is a failure too,
 // never a silent return to the defaults.
 TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
-    FaultSeam seam;
     AppdataTree tree;
     const fs::path userJs = tree.MakeProfile();
+    const fs::path folder = userJs.parent_path();
     const std::string old = FileFor(SavedChoices());
     Choices asked = SavedChoices();
     asked.speedMode = kMedium;
@@ -156,45 +140,56 @@ TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
     const std::string expected = FileFor(asked);
     const std::vector<std::string> arguments = {"optimize", "--mode", "medium", "--tweak", "error-pages=on"};
 
+    using Outcome = std::tuple<int, std::string, std::string>;
     const auto run = [&] {
         std::istringstream in;
         std::ostringstream out;
         std::ostringstream err;
         const int status = cli::Run(arguments, {in, out, err, false});
-        return std::tuple{status, out.str(), err.str()};
+        return Outcome{status, out.str(), err.str()};
     };
-    const long calls = CountCalls(seam, [&] { WriteBytes(userJs, old); }, run);
-    ASSERT_EQ(ReadBytes(userJs), expected);
-    ASSERT_GT(calls, 5);
-
-    for (long n = 1; n <= calls; ++n) {
+    const auto reset = [&] {
+        for (const std::string& name : ListFolder(folder)) test::RemoveLeftover(folder / name);
         WriteBytes(userJs, old);
-        seam.FailNth(n);
-        const auto [status, out, err] = run();
-        seam.Disarm();
+    };
+    reset();
+    ASSERT_EQ(std::get<0>(run()), cli::kSuccess);
+    ASSERT_EQ(ReadBytes(userJs), expected);
+
+    const long calls = test::FailEachCallInTurn<Outcome>(reset, run, [&](long n, const Outcome& outcome) {
+        const auto& [status, out, err] = outcome;
+        // prefs.js that cannot be read never stops the user.js change: it is
+        // told after it.
+        const bool prefsJsFailed = err.find((folder / "prefs.js").string() + ": ") != std::string::npos;
         if (status == cli::kSuccess) {
             EXPECT_EQ(ReadBytes(userJs), expected) << "call " << n;
             EXPECT_EQ(out, "Your didezuv has been optimized successfuly\n") << "call " << n;
         } else {
             EXPECT_EQ(status, cli::kFailed) << "call " << n;
-            // prefs.js that cannot be read never stops the user.js change: it
-            // is told after it.
-            const bool prefsJsFailed = err.find((userJs.parent_path() / "prefs.js").string() + ": ") != std::string::npos;
             EXPECT_EQ(ReadBytes(userJs), prefsJsFailed ? expected : old) << "call " << n << ": " << err;
             EXPECT_EQ(reliability::Lines(err).size(), 1u) << "call " << n << ": " << err;
             EXPECT_EQ(err.rfind("zephrix: ", 0), 0u) << "call " << n << ": " << err;
         }
         // A user.js that could not be read to tell whose it is is kept as
         // user.def first, whole.
-        const fs::path userDef = userJs.parent_path() / "user.def";
+        const fs::path userDef = folder / "user.def";
         if (fs::exists(userDef)) {
             EXPECT_EQ(ReadBytes(userDef), old) << "call " << n;
-            fs::remove(userDef);
-            EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
-        } else {
-            EXPECT_EQ(ListFolder(userJs.parent_path()), std::vector<std::string>{"user.js"}) << "call " << n;
         }
-    }
+        // Our old value that Slow gave and Medium does not, which a prefs.js
+        // that could not be read may hold, stays pending in the record; the
+        // next run with nothing failing settles it and the record goes.
+        const fs::path prefsDef = folder / "prefs.def";
+        if (fs::exists(prefsDef)) {
+            EXPECT_TRUE(prefsJsFailed) << "call " << n << ": " << err;
+            EXPECT_EQ(std::get<0>(run()), cli::kSuccess) << "call " << n;
+            EXPECT_FALSE(fs::exists(prefsDef)) << "call " << n;
+        }
+        std::vector<std::string> names = ListFolder(folder);
+        std::erase(names, "user.def");
+        EXPECT_EQ(names, std::vector<std::string>{"user.js"}) << "call " << n;
+    });
+    EXPECT_GT(calls, 5);
     std::cout << calls << " faults injected into zephrix optimize\n";
 }
 

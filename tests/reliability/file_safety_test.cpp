@@ -19,11 +19,12 @@
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_locator.h"
 #include "platform/platform.h"
-#include "test_support.h"
+#include "reliability_support.h"
 
 namespace zephrix {
 namespace {
 
+using reliability::TemporaryWay;
 using test::AppdataTree;
 using test::ListFolder;
 using test::ReadBytes;
@@ -40,15 +41,6 @@ public:
 
 private:
     mode_t old_;
-};
-
-// Chooses the named or the unnamed way for one test.
-class TemporaryWay {
-public:
-    explicit TemporaryWay(bool unnamed) { platform::testing::AllowUnnamedTemporaryFiles(unnamed); }
-    ~TemporaryWay() { platform::testing::AllowUnnamedTemporaryFiles(true); }
-    TemporaryWay(const TemporaryWay&) = delete;
-    TemporaryWay& operator=(const TemporaryWay&) = delete;
 };
 
 const char* WayName(bool unnamed) { return unnamed ? "unnamed temporary file" : "named temporary file"; }

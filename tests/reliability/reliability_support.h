@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "test_support.h"
 
 namespace zephrix::reliability {
@@ -27,6 +28,17 @@ std::string Differences(const Snapshot& before, const Snapshot& after);
 // Makes a file of `size` bytes quickly: a hole (it reads as zeros) followed by
 // `tail`, so that the file is `size` bytes long in all.
 void WriteSparseFile(const fs::path& path, std::uintmax_t size, const std::string& tail);
+
+// Chooses the named or the unnamed way of the writers' temporary files for
+// the object's life; afterwards the unnamed one is allowed again, also when
+// an assertion ends the test early.
+class TemporaryWay {
+public:
+    explicit TemporaryWay(bool unnamed) { platform::testing::AllowUnnamedTemporaryFiles(unnamed); }
+    ~TemporaryWay() { platform::testing::AllowUnnamedTemporaryFiles(true); }
+    TemporaryWay(const TemporaryWay&) = delete;
+    TemporaryWay& operator=(const TemporaryWay&) = delete;
+};
 
 struct ProgramRun {
     bool exited = false;  // false: ended by a signal

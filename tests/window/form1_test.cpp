@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -230,6 +231,31 @@ TEST_F(Form1Handlers, SpeedClicksSelectExactlyOneMode) {
             EXPECT_EQ(view_.IsOptionSelected(Control::optSpeedUp, i), i == click.expected) << click.index << " " << i;
         }
     }
+}
+
+// Work that cannot get its memory is given up with a box, and the window
+// goes on: here the memory runs out while Optimize tells that it wrote.
+TEST_F(Form1Handlers, AHandlerThatRunsOutOfMemoryEndsWithABoxAndTheWindowGoesOn) {
+    bool thrown = false;
+    view_.onMessage = [&](const Message&) {
+        if (!thrown) {
+            thrown = true;
+            throw std::bad_alloc();
+        }
+    };
+    form_.RunHandler([&] { form_.cmdOptimized_Click(); });
+    ASSERT_TRUE(thrown);
+    ASSERT_FALSE(view_.messages.empty());
+    EXPECT_EQ(view_.messages.back().text, ui::kOutOfMemoryText);
+    EXPECT_EQ(view_.messages.back().icon, MessageIcon::Warning);
+    EXPECT_EQ(view_.messages.back().title, version::kTitle);
+    EXPECT_TRUE(test::ReadBytes(userJs_).ends_with("user_pref(\"didezuv.zephrix.speedmode\", 0);")) << "whole";
+
+    // The next click runs whole.
+    view_.messages.clear();
+    form_.RunHandler([&] { form_.cmdOptimized_Click(); });
+    ASSERT_FALSE(view_.messages.empty());
+    EXPECT_EQ(view_.messages.back().text, kOptimizedMessage);
 }
 
 TEST_F(Form1Handlers, CheckBoxHandlerReadsAllSixBoxes) {

@@ -159,25 +159,33 @@ TEST(ReplaceFileTest, ALinkIsWrittenThroughOrRefused) {
 TEST(ReplaceFileTest, EveryFailingStepKeepsTheBytesAndTheAttributes) {
     AppdataTree tree;
     const path target = tree.Root() / "user.js";
-    bool replaced = false;
-    for (long n = 1; n < 20 && !replaced; ++n) {
+    const auto reset = [&] {
         ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
         test::WriteBytes(target, "old");
         ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kReadOnly | kHidden));
-        platform::testing::FailNthCall(n);
+    };
+    const auto replace = [&] {
         Failure reason;
-        replaced = platform::ReplaceFileWithBytes(target.string(), "new", &reason);
-        platform::testing::FailNthCall(0);
-        if (replaced) {
-            EXPECT_EQ(test::ReadBytes(target), "new") << "call " << n;
-        } else {
-            EXPECT_NE(reason.reason.find("injected"), std::string::npos) << "call " << n << ": " << reason.Describe();
-            EXPECT_EQ(test::ReadBytes(target), "old") << "call " << n;
-            EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden), kReadOnly | kHidden) << "call " << n;
-        }
-        EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"}) << "call " << n;
-    }
-    EXPECT_TRUE(replaced);
+        const bool replaced = platform::ReplaceFileWithBytes(target.string(), "new", &reason);
+        return std::pair{replaced, reason};
+    };
+    const long calls = test::FailEachCallInTurn<std::pair<bool, Failure>>(
+        reset, replace, [&](long n, const std::pair<bool, Failure>& result) {
+            const auto& [replaced, reason] = result;
+            if (replaced) {
+                EXPECT_EQ(test::ReadBytes(target), "new") << "call " << n;
+            } else {
+                EXPECT_NE(reason.reason.find("injected"), std::string::npos) << "call " << n << ": " << reason.Describe();
+                EXPECT_EQ(test::ReadBytes(target), "old") << "call " << n;
+                EXPECT_EQ(AttributesOf(target) & (kReadOnly | kHidden), kReadOnly | kHidden) << "call " << n;
+            }
+            EXPECT_EQ(test::ListFolder(tree.Root()), std::vector<std::string>{"user.js"}) << "call " << n;
+        });
+    EXPECT_GT(calls, 2);
+    // The run with nothing failing replaced it, whole.
+    reset();
+    ASSERT_TRUE(replace().first);
+    EXPECT_EQ(test::ReadBytes(target), "new");
     ::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -51,16 +52,24 @@ int main(int argc, char** argv) {
     toolkitArguments.push_back(nullptr);
     int toolkitArgumentCount = static_cast<int>(toolkitArguments.size()) - 1;
 
-    QApplication application(toolkitArgumentCount, toolkitArguments.data());
-    QApplication::setApplicationName(QString::fromUtf8(zephrix::version::kTitle));
-    QApplication::setApplicationVersion(QString::fromUtf8(zephrix::version::kDisplay));
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    // Form1's handlers give up work whose memory cannot be had themselves;
+    // memory the toolkit cannot get ends the program with one line, not
+    // with a signal.
+    try {
+        QApplication application(toolkitArgumentCount, toolkitArguments.data());
+        QApplication::setApplicationName(QString::fromUtf8(zephrix::version::kTitle));
+        QApplication::setApplicationVersion(QString::fromUtf8(zephrix::version::kDisplay));
+        QApplication::setStyle(QStringLiteral("Fusion"));
 
-    QtFormView window;
-    // For start-up measurements: end as soon as the first frame is painted.
-    if (const char* quit = std::getenv("ZEPHRIX_QUIT_AFTER_FIRST_FRAME"); quit != nullptr && *quit == '1') {
-        window.QuitAfterFirstFrame();
+        QtFormView window;
+        // For start-up measurements: end as soon as the first frame is painted.
+        if (const char* quit = std::getenv("ZEPHRIX_QUIT_AFTER_FIRST_FRAME"); quit != nullptr && *quit == '1') {
+            window.QuitAfterFirstFrame();
+        }
+        window.LoadAndShow();
+        return QApplication::exec();
+    } catch (const std::bad_alloc&) {
+        std::cerr << "VozivurOzurora: not enough memory\n";
+        return 1;
     }
-    window.LoadAndShow();
-    return QApplication::exec();
 }

@@ -126,7 +126,7 @@ constexpr int kPictureMargin = 4;
 
 QtFormView::QtFormView(QWidget* parent) : QWidget(parent), form_(std::make_unique<Form1>(*this)) {
     RegisterResources();
-    form_->Initialize();
+    form_->RunHandler([this] { form_->Initialize(); });
 
     messageBoxRunner_ = [](QMessageBox& box) { return static_cast<QMessageBox::StandardButton>(box.exec()); };
     webOpener_ = [](const QUrl& address) { QDesktopServices::openUrl(address); };
@@ -317,37 +317,40 @@ void QtFormView::ChainTabOrder() {
 }
 
 void QtFormView::ConnectEvents() {
+    // Every event reaches Form1 through RunHandler.
     Form1* form = form_.get();
     for (int i = 0; i < kSpeedModeCount; ++i) {
         connect(As<QPushButton>(Control::cmdSpeedUp, i), &QPushButton::clicked, this,
-                [form, i] { form->cmdSpeedUp_Click(i); });
+                [form, i] { form->RunHandler([&] { form->cmdSpeedUp_Click(i); }); });
         connect(As<QRadioButton>(Control::optSpeedUp, i), &QRadioButton::clicked, this,
-                [form, i] { form->optSpeedUp_Click(i); });
+                [form, i] { form->RunHandler([&] { form->optSpeedUp_Click(i); }); });
     }
     for (int i = 0; i < kTweakCount; ++i) {
         connect(As<QCheckBox>(Control::chkMiscTweak, i), &QCheckBox::clicked, this,
-                [form, i] { form->chkMiscTweak_Click(i); });
+                [form, i] { form->RunHandler([&] { form->chkMiscTweak_Click(i); }); });
     }
     for (int i = 0; i < kMenuOpeningCount; ++i) {
         connect(As<QRadioButton>(Control::optMiscTweak, i), &QRadioButton::clicked, this,
-                [form, i] { form->optMiscTweak_Click(i); });
+                [form, i] { form->RunHandler([&] { form->optMiscTweak_Click(i); }); });
     }
     // Every move of the slider by the user (keys, track, drag, wheel) ends in
     // valueChanged: the one routine for Change, Click and Scroll.
     connect(As<QSlider>(Control::sldMiscTweak, 0), &QSlider::valueChanged, this,
-            [form] { form->sldMiscTweak_Change(); });
+            [form] { form->RunHandler([&] { form->sldMiscTweak_Change(); }); });
     auto* tabs = As<QTabBar>(Control::TabStrip1, 0);
-    connect(tabs, &QTabBar::currentChanged, this, [form] { form->TabStrip1_Click(); });
+    connect(tabs, &QTabBar::currentChanged, this, [form] { form->RunHandler([&] { form->TabStrip1_Click(); }); });
     // A click on the tab that is already selected is a Click as well.
     connect(tabs, &QTabBar::tabBarClicked, this, [form, tabs](int index) {
-        if (index >= 0 && index == tabs->currentIndex()) form->TabStrip1_Click();
+        if (index >= 0 && index == tabs->currentIndex()) form->RunHandler([&] { form->TabStrip1_Click(); });
     });
     connect(As<QPushButton>(Control::cmdOptimized, 0), &QPushButton::clicked, this,
-            [form] { form->cmdOptimized_Click(); });
-    connect(As<QPushButton>(Control::cmdAbout, 0), &QPushButton::clicked, this, [form] { form->cmdAbout_Click(); });
-    connect(As<QPushButton>(Control::cmdBackup, 0), &QPushButton::clicked, this, [form] { form->cmdBackup_Click(); });
+            [form] { form->RunHandler([&] { form->cmdOptimized_Click(); }); });
+    connect(As<QPushButton>(Control::cmdAbout, 0), &QPushButton::clicked, this,
+            [form] { form->RunHandler([&] { form->cmdAbout_Click(); }); });
+    connect(As<QPushButton>(Control::cmdBackup, 0), &QPushButton::clicked, this,
+            [form] { form->RunHandler([&] { form->cmdBackup_Click(); }); });
     connect(As<QPushButton>(Control::cmdRestore, 0), &QPushButton::clicked, this,
-            [form] { form->cmdRestore_Click(); });
+            [form] { form->RunHandler([&] { form->cmdRestore_Click(); }); });
 }
 
 void QtFormView::AddPageKeys() {
@@ -384,7 +387,7 @@ void QtFormView::SwitchPage(bool backwards) {
 }
 
 void QtFormView::LoadAndShow() {
-    form_->Load();
+    form_->RunHandler([this] { form_->Load(); });
     As<QTabBar>(Control::TabStrip1, 0)->setCurrentIndex(0);
     const QScreen* where = screen();
     if (where != nullptr) {
@@ -398,7 +401,7 @@ void QtFormView::LoadAndShow() {
         move(frame.topLeft());
     }
     // Once the event loop runs and the window is on the screen.
-    QTimer::singleShot(0, this, [this] { form_->Shown(); });
+    QTimer::singleShot(0, this, [this] { form_->RunHandler([this] { form_->Shown(); }); });
 }
 
 QWidget* QtFormView::ControlWidget(Control control, int index) const {

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include "platform/platform.h"
 #include "ui/win32/control_ids.h"
@@ -118,12 +119,12 @@ Win32FormView::~Win32FormView() {
 bool Win32FormView::Start(int showCommand) {
     // Initialize runs when the window object is made, before its controls
     // (it writes the manifest, which Windows reads at the next start).
-    form_->Initialize();
+    form_->RunHandler([this] { form_->Initialize(); });
     if (!Create()) return false;
-    form_->Load();
+    form_->RunHandler([this] { form_->Load(); });
     ShowCentred(showCommand);
     // On the screen now: a warning about saved choices that could not be read.
-    form_->Shown();
+    form_->RunHandler([this] { form_->Shown(); });
     return true;
 }
 
@@ -558,7 +559,14 @@ LRESULT CALLBACK Win32FormView::FormProcedure(HWND window, UINT message, WPARAM 
     }
     auto* view = reinterpret_cast<Win32FormView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (view == nullptr) return ::DefWindowProcW(window, message, wParam, lParam);
-    return view->HandleFormMessage(window, message, wParam, lParam);
+    // No exception may cross the system's frames: memory that a message's
+    // own work (painting, laying out) cannot get ends that work only. Form1's
+    // handlers catch theirs themselves (RunHandler).
+    try {
+        return view->HandleFormMessage(window, message, wParam, lParam);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
 }
 
 LRESULT CALLBACK Win32FormView::PageProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -568,7 +576,11 @@ LRESULT CALLBACK Win32FormView::PageProcedure(HWND window, UINT message, WPARAM 
     }
     auto* view = reinterpret_cast<Win32FormView*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     LRESULT result = 0;
-    if (view != nullptr && view->HandleChildMessage(message, wParam, lParam, result)) return result;
+    try {
+        if (view != nullptr && view->HandleChildMessage(message, wParam, lParam, result)) return result;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     return ::DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -632,7 +644,7 @@ bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lPara
             // Every movement of the trackbar by the user: its Change, Click
             // and Scroll run the same handler.
             if (reinterpret_cast<HWND>(lParam) == Find(Control::sldMiscTweak, 0)) {
-                form_->sldMiscTweak_Change();
+                form_->RunHandler([this] { form_->sldMiscTweak_Change(); });
                 result = 0;
                 return true;
             }
@@ -640,7 +652,7 @@ bool Win32FormView::HandleChildMessage(UINT message, WPARAM wParam, LPARAM lPara
         case WM_NOTIFY: {
             const auto* header = reinterpret_cast<const NMHDR*>(lParam);
             if (header->hwndFrom == Find(Control::TabStrip1, 0) && header->code == TCN_SELCHANGE) {
-                form_->TabStrip1_Click();
+                form_->RunHandler([this] { form_->TabStrip1_Click(); });
                 result = 0;
                 return true;
             }
@@ -671,27 +683,29 @@ void Win32FormView::HandleCommand(int id, int code) {
     const auto found = byId_.find(id);
     if (found == byId_.end()) return;
     const auto [control, index] = found->second;
-    switch (control) {
-        case Control::cmdSpeedUp: form_->cmdSpeedUp_Click(index); break;
-        case Control::optSpeedUp:
-            SelectOption(control, index);
-            form_->optSpeedUp_Click(index);
-            break;
-        case Control::chkMiscTweak:
-            // A user's click toggles between checked and unchecked.
-            SetCheckState(control, index, GetCheckState(control, index) == kChecked ? kUnchecked : kChecked);
-            form_->chkMiscTweak_Click(index);
-            break;
-        case Control::optMiscTweak:
-            SelectOption(control, index);
-            form_->optMiscTweak_Click(index);
-            break;
-        case Control::cmdOptimized: form_->cmdOptimized_Click(); break;
-        case Control::cmdAbout: form_->cmdAbout_Click(); break;
-        case Control::cmdBackup: form_->cmdBackup_Click(); break;
-        case Control::cmdRestore: form_->cmdRestore_Click(); break;
-        default: break;
-    }
+    form_->RunHandler([&] {
+        switch (control) {
+            case Control::cmdSpeedUp: form_->cmdSpeedUp_Click(index); break;
+            case Control::optSpeedUp:
+                SelectOption(control, index);
+                form_->optSpeedUp_Click(index);
+                break;
+            case Control::chkMiscTweak:
+                // A user's click toggles between checked and unchecked.
+                SetCheckState(control, index, GetCheckState(control, index) == kChecked ? kUnchecked : kChecked);
+                form_->chkMiscTweak_Click(index);
+                break;
+            case Control::optMiscTweak:
+                SelectOption(control, index);
+                form_->optMiscTweak_Click(index);
+                break;
+            case Control::cmdOptimized: form_->cmdOptimized_Click(); break;
+            case Control::cmdAbout: form_->cmdAbout_Click(); break;
+            case Control::cmdBackup: form_->cmdBackup_Click(); break;
+            case Control::cmdRestore: form_->cmdRestore_Click(); break;
+            default: break;
+        }
+    });
 }
 
 void Win32FormView::DrawGraphicalButton(const DRAWITEMSTRUCT& item) {
@@ -828,7 +842,7 @@ void Win32FormView::SwitchPage(bool backwards) {
     if (focus != nullptr && page != nullptr && ::IsChild(page, focus)) ::SetFocus(tabs);
     ::SendMessageW(tabs, TCM_SETCURSEL, static_cast<WPARAM>(next), 0);
     // As a click on the tab: the page switch of Form1.
-    form_->TabStrip1_Click();
+    form_->RunHandler([this] { form_->TabStrip1_Click(); });
 }
 
 void Win32FormView::MoveFocus(bool backwards) {
