@@ -14,7 +14,6 @@ SpeedMode UsableSpeedMode(std::int16_t savedMode) {
 std::int32_t ClampMenuDelay(std::int32_t delay) { return std::clamp(delay, kMinMenuDelay, kMaxMenuDelay); }
 
 Choices LoadSavedChoices(const std::string& path, Failure* failure) {
-    Choices choices = DesignTimeChoices();
     Failure readFailure;
     const SavedMarkers saved = ReadSavedMarkers(path, &readFailure);
     // A missing file is no failure here, it simply holds no saved choices; a
@@ -22,6 +21,11 @@ Choices LoadSavedChoices(const std::string& path, Failure* failure) {
     if (failure != nullptr && readFailure && readFailure.kind != FailureKind::kMissing) {
         *failure = readFailure;
     }
+    return ChoicesFromMarkers(saved);
+}
+
+Choices ChoicesFromMarkers(const SavedMarkers& saved) {
+    Choices choices = DesignTimeChoices();
     choices.speedMode = UsableSpeedMode(saved.speedMode);
     const std::string& code = saved.tweakStateCode;
     if (code.empty()) return choices;

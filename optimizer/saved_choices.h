@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "optimizer/saved_state_reader.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 
@@ -34,6 +35,9 @@ std::int32_t ClampMenuDelay(std::int32_t delay);
 // `failure` is given, it is filled if the file exists (or cannot be told
 // missing) but could not be read; the choices are then the design-time ones.
 Choices LoadSavedChoices(const std::string& path, Failure* failure = nullptr);
+
+// The same choices from both markers already found.
+Choices ChoicesFromMarkers(const SavedMarkers& saved);
 
 // The seven-field selection text of the choices ("true:false:...:65000").
 std::string SelectionText(const Choices& choices);

@@ -63,13 +63,23 @@ std::string ReadTweakStateCode(std::string path, Failure* failure) {
     return code;
 }
 
-SavedMarkers ReadSavedMarkers(std::string path, Failure* failure) {
-    std::string content;
-    if (!ReadPreferenceFile(path, content, failure)) return {};
+SavedMarkers FindSavedMarkers(std::string_view content) {
     SavedMarkers markers;
     const std::string digit = FindMarkerValue(content, kSpeedModeKey, 1);
     if (!digit.empty() && digit[0] >= '0' && digit[0] <= '9') markers.speedMode = static_cast<std::int16_t>(digit[0] - '0');
     markers.tweakStateCode = FindMarkerValue(content, kTweakMarkerKey, kTweakStateCodeLength);
+    return markers;
+}
+
+bool HoldsSavedMarkers(std::string_view content) {
+    return content.find(kSpeedModeKey) != std::string_view::npos ||
+           content.find(kTweakMarkerKey) != std::string_view::npos;
+}
+
+SavedMarkers ReadSavedMarkers(std::string path, Failure* failure) {
+    std::string content;
+    if (!ReadPreferenceFile(path, content, failure)) return {};
+    SavedMarkers markers = FindSavedMarkers(content);
     ProcessPendingMessages();
     return markers;
 }

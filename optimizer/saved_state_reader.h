@@ -32,6 +32,11 @@ SavedMarkers ReadSavedMarkers(std::string path, Failure* failure = nullptr);
 
 // The same look-ups over a file's content, without touching any file.
 std::string FindMarkerValue(std::string_view content, std::string_view key, std::size_t length);
+// Both markers of a content already read, as ReadSavedMarkers gives them.
+SavedMarkers FindSavedMarkers(std::string_view content);
+// Whether the content holds either marker at all: a saved choice, even one
+// whose value does not decode.
+bool HoldsSavedMarkers(std::string_view content);
 
 // A decoded state code: `count` leading items (0 to 7) carry a value. Items 0
 // to 5 are the check states, item 6 the menu opening with the delay.
