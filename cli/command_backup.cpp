@@ -27,7 +27,7 @@ int RunBackup(Session& s) {
     s.result["backupFile"] = nullptr;
     const Target target = ResolveTarget(s, "Could not back up user.js");
     Describe(s, target);
-    if (target.missing) return Failed(s, target.missing);
+    if (target.missing) return TargetFailed(s, target);
     const std::string& preferenceFile = target.preferenceFile;
     const std::string backupFile = BackupFilePath(preferenceFile);
     s.result["backupFile"] = PathJson(backupFile);
@@ -46,7 +46,8 @@ int RunBackup(Session& s) {
             askedWithoutTerminal = true;
             return MessageAnswer::No;
         }
-        t.err << question.text << " [y/N] " << std::flush;
+        // The question's own words name no folder: the line before does.
+        t.err << "Profile: " << EscapeControlBytes(target.folder) << "\n" << question.text << " [y/N] " << std::flush;
         std::string answer;
         if (!std::getline(t.in, answer)) {
             t.err << "\n";

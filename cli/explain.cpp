@@ -52,7 +52,7 @@ int RunExplain(Session& s) {
     Describe(s, target);
     // A default profile that is not there explains the first choices; a
     // folder named with --profile must exist.
-    if (s.line.profileFolder && target.missing) return Failed(s, target.missing);
+    if (s.line.profile && target.missing) return TargetFailed(s, target);
     bool saved = false;
     if (!target.missing && HoldsSavedChoices(target.preferenceFile)) {
         Failure readFailure;
@@ -61,8 +61,10 @@ int RunExplain(Session& s) {
         s.result["savedChoices"] = ChoicesJson(choices);
         saved = true;
     }
+    std::string nothingSaved = "nothing saved";
+    if (!target.missing) nothingSaved += " in " + EscapeControlBytes(target.preferenceFile);
     s.t.out << (saved ? "From the saved choices in " + EscapeControlBytes(target.preferenceFile)
-                      : std::string("From the window's first choices (nothing saved)"))
+                      : "From the window's first choices (" + nothingSaved + ")")
             << (s.line.choiceOptions.empty() ? ":\n" : ", with the options:\n");
     ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);

@@ -174,7 +174,8 @@ TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
         seam.Disarm();
         if (status == cli::kSuccess) {
             EXPECT_EQ(ReadBytes(userJs), expected) << "call " << n;
-            EXPECT_EQ(out, "Your didezuv has been optimized successfuly\n") << "call " << n;
+            EXPECT_EQ(out, "Your didezuv has been optimized successfuly\nProfile: " + userJs.parent_path().string() + "\n")
+                << "call " << n;
         } else {
             EXPECT_EQ(status, cli::kFailed) << "call " << n;
             // prefs.js that cannot be read never stops the user.js change: it
