@@ -214,11 +214,6 @@ void ProfileLine(std::ostream& out, const Target& target) {
     out << "Profile: " << EscapeControlBytes(target.folder) << "\n";
 }
 
-const char* EntryWord(const std::string& path) {
-    if (platform::FileExists(path)) return "found";
-    return platform::LookUpEntryState(path, nullptr) == platform::EntryState::kMissing ? "missing" : "not a file";
-}
-
 bool HoldsSavedChoices(const std::string& path) {
     std::string content;
     return platform::ReadWholeFile(path, content, nullptr) && HoldsSavedMarkers(content);

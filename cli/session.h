@@ -102,8 +102,6 @@ std::string ProfileLabel(const Target& target);
 // The line that names the profile folder after a command's own text.
 void ProfileLine(std::ostream& out, const Target& target);
 
-// "found", "missing", or "not a file" for a folder (or anything else) at the path.
-const char* EntryWord(const std::string& path);
 
 // Whether the file holds a saved choice: either of the two markers.
 bool HoldsSavedChoices(const std::string& path);
