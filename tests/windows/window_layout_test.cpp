@@ -605,8 +605,7 @@ std::optional<std::wstring> AnnotatedDescriptionOf(HWND window) {
 }
 
 // The window says which profile it works on without a control of its own:
-// as the banner's tooltip, over the banner only, and to a screen reader as
-// the window's description.
+// as the banner's tooltip, over the banner only.
 TEST_F(Win32Window, TheBannerTellsWhichProfileTheWindowWorksOn) {
     test::AppdataTree tree;
     const test::fs::path userJs = tree.MakeProfile();
@@ -639,7 +638,15 @@ TEST_F(Win32Window, TheBannerTellsWhichProfileTheWindowWorksOn) {
     ASSERT_NE(about, nullptr);
     EXPECT_GT(banner.bottom, view_->Scaled(about->top) * 9 / 10);
     EXPECT_LE(banner.bottom, view_->Scaled(about->top));
+}
 
+// The same text is the window's description for a screen reader.
+TEST_F(Win32Window, ScreenReadersReadWhichProfileTheWindowWorksOn) {
+    test::AppdataTree tree;
+    const test::fs::path userJs = tree.MakeProfile();
+    view_->Form().Load();
+    const std::wstring expected =
+        L"Didezuv profile: default (marked Default=1)\r\n" + userJs.parent_path().wstring();
     ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
     const std::optional<std::wstring> described = AnnotatedDescriptionOf(view_->Window());
     ::CoUninitialize();
