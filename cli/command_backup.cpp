@@ -28,7 +28,7 @@ int RunBackup(Session& s) {
     s.result["backupFile"] = nullptr;
     const Target target = ResolveTarget(s, "Could not back up user.js");
     Describe(s, target);
-    if (target.missing) return Failed(s, target.missing);
+    if (target.missing) return TargetFailed(s, target);
     const std::string& preferenceFile = target.preferenceFile;
     const std::string backupFile = BackupFilePath(preferenceFile);
     s.result["backupFile"] = PathJson(backupFile);
@@ -47,7 +47,9 @@ int RunBackup(Session& s) {
             askedWithoutTerminal = true;
             return MessageAnswer::No;
         }
-        // Say what would be lost: the kept original, or saved choices.
+        // The question's own words name no folder: the line before does, and
+        // what would be lost: the kept original, or saved choices.
+        t.err << "Profile: " << EscapeControlBytes(target.folder) << "\n";
         std::string held;
         if (platform::ReadWholeFile(backupFile, held, nullptr)) {
             t.err << EscapeControlBytes(backupFile) << " holds " << UserDefHoldsWords(WhatUserDefHolds(held)) << ".\n";

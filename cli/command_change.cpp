@@ -119,7 +119,7 @@ int ShowPlan(Session& s, const ProfileSnapshot& snapshot, const ChangePlan& plan
 // values taken out of prefs.js, or prefs.js left alone for a running Didezuv
 // (--force). A prefs.js that could not be cleaned up fails the command, after
 // user.js was written.
-int ReportChange(Session& s, const ChangePlan& plan, const ProfileChange& change) {
+int ReportChange(Session& s, const Target& target, const ChangePlan& plan, const ProfileChange& change) {
     s.result["keptUserJsAs"] = change.keptUserJsAs.empty() ? json(nullptr) : PathJson(change.keptUserJsAs);
     s.result["removedFromPrefs"] = LinesJson(change.removedFromPrefsJs);
     s.result["restoredToPrefs"] = LinesJson(change.restoredToPrefsJs);
@@ -131,8 +131,8 @@ int ReportChange(Session& s, const ChangePlan& plan, const ProfileChange& change
                 << EscapeControlBytes(change.keptUserJsAs) << "\n";
     }
     if (change.running) {
-        s.t.err << "zephrix: Didezuv is running with the profile: user.js was written and prefs.js left alone; "
-                   "the new choices apply at Didezuv's next start\n";
+        s.t.err << "zephrix: Didezuv is running with the profile " << EscapeControlBytes(target.folder)
+                << ": user.js was written and prefs.js left alone; the new choices apply at Didezuv's next start\n";
     }
     if (change.prefsJsFailure) return Failed(s, change.prefsJsFailure);
     return kSuccess;
@@ -167,8 +167,10 @@ int RunChange(Session& s, const Target& target, const ProfileSnapshot& snapshot,
         return kSuccess;
     }
     s.result["changed"] = true;
+    // The message stays the first line as it is; the next names the profile.
     s.t.out << doneText << "\n";
-    return ReportChange(s, plan, change);
+    ProfileLine(s.t.out, target);
+    return ReportChange(s, target, plan, change);
 }
 
 void StartChangeKeys(Session& s) {
@@ -184,7 +186,7 @@ int RunOptimize(Session& s) {
     StartChangeKeys(s);
     const Target target = ResolveTarget(s, "Could not write user.js");
     Describe(s, target);
-    if (target.missing) return Failed(s, target.missing);
+    if (target.missing) return TargetFailed(s, target);
     platform::ProfileLock lock;
     const ProfileSnapshot snapshot = ReadTarget(s, target, lock);
     // The choices start from the saved ones, read from the file that is then
@@ -212,7 +214,7 @@ int RunRestore(Session& s) {
     s.result["backupFile"] = nullptr;
     const Target target = ResolveTarget(s, "Could not restore user.js");
     Describe(s, target);
-    if (target.missing) return Failed(s, target.missing);
+    if (target.missing) return TargetFailed(s, target);
     s.result["backupFile"] = PathJson(BackupFilePath(target.preferenceFile));
     platform::ProfileLock lock;
     const ProfileSnapshot snapshot = ReadTarget(s, target, lock);

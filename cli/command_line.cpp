@@ -157,7 +157,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 }
             } else if (!row->value.empty() && i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0 &&
                        !(row->id == OptionId::kProfile && args[i + 1].rfind('-', 0) == 0)) {
-                // An option is never taken as a value: "--profile --json" lacks its folder.
+                // An option is never taken as a value: "--profile --json" lacks its value.
                 value = args[++i];
             }
             if (!row->value.empty() && !value) {
@@ -174,9 +174,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
                 case OptionId::kYes: line.yes = true; break;
                 case OptionId::kForce: line.force = true; break;
                 case OptionId::kProfile:
-                    if (value->empty()) fail("--profile takes a profile folder");
-                    line.profileFolder = *value;
+                    if (value->empty()) fail("--profile takes a profile folder or a profile's name");
+                    line.profile = *value;
                     break;
+                case OptionId::kAllProfiles: line.allProfiles = true; break;
                 case OptionId::kMode:
                 case OptionId::kTweak:
                 case OptionId::kMenu: {
@@ -209,6 +210,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             if (g.row->id == OptionId::kVersion || (line.command->options & Bit(g.row->id)) != 0) continue;
             fail(std::string(line.command->name) + ": unknown option '" + g.spelled + "'" +
                  DidYouMean(g.spelled, OptionNames(line.command->options)));
+        }
+        if (line.allProfiles && line.profile) {
+            fail(std::string(line.command->name) + ": --all-profiles and --profile cannot go together; give one");
         }
         if (line.dryRun + line.diff + line.check > 1) {
             fail(std::string(line.command->name) + ": --dry-run, --diff and --check are three previews; give one");

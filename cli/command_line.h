@@ -32,7 +32,9 @@ struct CommandLine {
     bool check = false;
     bool yes = false;
     bool force = false;
-    std::optional<std::string> profileFolder;
+    // --profile: a profile folder, or a profile's Name in profiles.ini.
+    std::optional<std::string> profile;
+    bool allProfiles = false;
     // --mode, --tweak and --menu in the order given.
     std::vector<ChoiceOption> choiceOptions;
     // The first wrong thing found; the rest of the line is still read for --json.

@@ -1,14 +1,18 @@
 // status and profiles: what the program finds, told without changing anything.
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
+#include <string_view>
+#include <vector>
 
 #include "cli/json_output.h"
-#include "optimizer/profile_list.h"
 #include "cli/session.h"
 #include "optimizer/backup_restore.h"
+#include "optimizer/profile_list.h"
 #include "optimizer/profile_locator.h"
 #include "optimizer/profile_state.h"
+#include "optimizer/saved_state_reader.h"
 #include "platform/platform.h"
 
 namespace zephrix::cli {
@@ -17,16 +21,14 @@ namespace {
 using nlohmann::json;
 
 // What status found, gathered once; its text and its JSON are both made
-// from it.
+// from it. profiles.ini and user.js are each read once: everything shown
+// comes from those reads.
 struct StatusReport {
-    bool profileOption = false;           // --profile DIR
-    std::string didezuvFolder;            // without --profile
+    Target target;
+    bool refused = false;                 // a profile that cannot be shown: target.missing says why
     bool didezuvFolderFound = false;
-    std::string profileName;              // as profiles.ini names it; empty: none
     bool profileFolderFound = false;
-    std::string profileFolder;            // with --profile
     bool hasProfile = false;
-    std::string preferenceFile;
     std::string preferenceFileState;      // "found", "missing", "not a file"
     std::string backupFile;
     bool backupFileFound = false;
@@ -39,39 +41,58 @@ struct StatusReport {
     Choices choices;                      // what the window starts with
 };
 
-// Fills the report, or `failure` when the profile folder given is not there
-// or the choices could not be read.
+// Reads the preference file once: its choices, whether it holds any saved
+// choice at all, and what is at its path ("found", "missing", "not a file")
+// as that read found it. One that is there but cannot be read fills
+// `failure`.
+Choices ReadChoices(const std::string& path, bool& saved, std::string& state, Failure* failure) {
+    saved = false;
+    state = "found";
+    std::string content;
+    if (Failure why; !platform::ReadWholeFile(path, content, &why)) {
+        if (why.kind == FailureKind::kMissing) {
+            state = "missing";
+        } else if (why.kind == FailureKind::kNotAFile) {
+            state = "not a file";
+        } else {
+            *failure = why;
+            Explain(failure, "Could not read the preference file", path);
+        }
+        return DesignTimeChoices();
+    }
+    saved = HoldsSavedChoices(content);
+    return SavedChoicesIn(content);
+}
+
+// Fills the report; `refused` when there is a profile that cannot be shown
+// (a bad entry, another user's, a --profile that is not there), `failure`
+// when its choices could not be read. No profile at all is shown, not failed.
 StatusReport GatherStatus(Session& s, Failure* failure) {
     StatusReport report;
-    Target target = ResolveTarget(s, "Could not show the profile");
-    report.profileOption = s.line.profileFolder.has_value();
+    report.target = ResolveTarget(s, "Could not show the profile");
+    const Target& target = report.target;
     report.hasProfile = !target.missing;
-    report.profileFolder = target.folder;
-    if (report.profileOption) {
-        if (!report.hasProfile) {
-            *failure = target.missing;
-            return report;
-        }
-    } else {
-        // The profile is read once: everything shown comes from that one read.
-        report.didezuvFolder = DidezuvFolderPath();
-        report.didezuvFolderFound = DidezuvFolderExists();
-        report.profileName = target.profile;
-        report.profileFolderFound = !target.profile.empty() && platform::IsDirectory(target.folder);
-        // Without a profile the choices are the design-time ones, read from
-        // the path the window would use.
-        if (target.profile.empty()) target.preferenceFile = GetPreferenceFilePath();
+    if (target.missing &&
+        (target.by != TargetBy::kLocated || target.missing.kind != FailureKind::kNoProfile)) {
+        report.refused = true;
+        return report;
     }
+    if (target.by != TargetBy::kGivenFolder) report.didezuvFolderFound = platform::IsDirectory(target.didezuvFolder);
+    report.profileFolderFound = report.hasProfile && platform::IsDirectory(target.folder);
+    // Without a profile the choices are the design-time ones, read from the
+    // path the window would use.
+    const std::string& preferenceFile = report.hasProfile ? target.preferenceFile : target.windowPreferenceFile;
     Failure readFailure;
-    report.choices = LoadSavedChoices(target.preferenceFile, &readFailure);
+    bool saved = false;
+    std::string state;
+    if (!preferenceFile.empty()) report.choices = ReadChoices(preferenceFile, saved, state, &readFailure);
     report.nothingSaved = "no profile";
     if (report.hasProfile) {
-        report.preferenceFile = target.preferenceFile;
-        report.preferenceFileState = EntryWord(target.preferenceFile);
+        report.preferenceFileState = state;
         report.backupFile = BackupFilePath(target.preferenceFile);
         report.backupFileFound = platform::FileExists(report.backupFile);
         const bool found = report.preferenceFileState == "found";
-        report.saved = found && HoldsSavedChoices(target.preferenceFile);
+        report.saved = found && saved;
         report.didezuvRunning = platform::ProfileInUse(target.folder);
         report.backupFileState = EntryWord(report.backupFile);
         if (std::string held; platform::ReadWholeFile(report.backupFile, held, nullptr)) {
@@ -82,19 +103,22 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
     }
     // Choices that could not be read are not shown as if they were saved; a
     // folder in the file's place holds none, and the window starts without.
-    if (readFailure && report.preferenceFileState != "not a file") *failure = readFailure;
+    if (readFailure) *failure = readFailure;
     return report;
 }
 
 void PrintStatus(const StatusReport& r, std::ostream& out) {
-    if (r.profileOption) {
-        out << "Profile folder:   " << EscapeControlBytes(r.profileFolder) << " (found)\n";
+    const Target& target = r.target;
+    if (target.by == TargetBy::kGivenFolder) {
+        out << "Profile folder:   " << EscapeControlBytes(target.folder) << " (" << ReasonWords(target) << ")\n";
     } else {
-        out << "Didezuv folder:   " << EscapeControlBytes(r.didezuvFolder) << " (" << (r.didezuvFolderFound ? "found" : "missing") << ")\n";
-        if (r.profileName.empty()) {
-            out << "Profile:          none (" << EscapeControlBytes(MissingProfileReason()) << ")\n";
+        out << "Didezuv folder:   " << EscapeControlBytes(target.didezuvFolder) << " ("
+            << (r.didezuvFolderFound ? "found" : "missing") << ")\n";
+        if (!r.hasProfile) {
+            out << "Profile:          none (" << EscapeControlBytes(target.missing.reason) << ")\n";
         } else {
-            out << "Profile:          " << EscapeControlBytes(r.profileName) << " (" << (r.profileFolderFound ? "found" : "missing") << ")\n";
+            out << "Profile:          " << EscapeControlBytes(ProfileLabel(target)) << " (" << ReasonWords(target)
+                << ") " << EscapeControlBytes(target.folder) << (r.profileFolderFound ? "" : " (missing)") << "\n";
         }
     }
     if (!r.hasProfile) {
@@ -102,7 +126,7 @@ void PrintStatus(const StatusReport& r, std::ostream& out) {
         out << "Preference file:  none (no profile)\n";
         out << "Backup file:      none (no profile)\n";
     } else {
-        out << "Preference file:  " << EscapeControlBytes(r.preferenceFile) << " (" << r.preferenceFileState << ")\n";
+        out << "Preference file:  " << EscapeControlBytes(target.preferenceFile) << " (" << r.preferenceFileState << ")\n";
         out << "Backup file:      " << EscapeControlBytes(r.backupFile) << " (" << r.backupFileState
             << (r.backupHolds ? "; it holds " + std::string(UserDefHoldsWords(*r.backupHolds)) : std::string()) << ")\n";
         out << "Didezuv running:  " << (r.didezuvRunning ? "yes, with this profile (close it before optimize or restore)" : "no")
@@ -122,10 +146,13 @@ void PrintStatus(const StatusReport& r, std::ostream& out) {
 
 // Every key is there whatever happens; null where there is nothing.
 void StatusJson(const StatusReport* r, json& result) {
-    const auto text = [](const std::string& value) { return value.empty() ? json(nullptr) : PathJson(value); };
+    const auto text = [](const std::string& value) { return value.empty() ? json(nullptr) : json(value); };
+    const auto path = [](const std::string& value) { return value.empty() ? json(nullptr) : PathJson(value); };
     const bool files = r != nullptr && r->hasProfile;
-    result["didezuvFolder"] = r != nullptr ? text(r->didezuvFolder) : json(nullptr);
-    result["profileName"] = r != nullptr ? text(r->profileName) : json(nullptr);
+    result["didezuvFolder"] = r != nullptr ? path(r->target.didezuvFolder) : json(nullptr);
+    result["profileName"] = files ? text(r->target.name) : json(nullptr);
+    result["profileSection"] = files ? text(r->target.section) : json(nullptr);
+    result["profileReason"] = files ? text(ReasonWord(r->target)) : json(nullptr);
     result["preferenceFileState"] = files ? json(r->preferenceFileState) : json(nullptr);
     result["preferenceFileFound"] = files ? json(r->preferenceFileState == "found") : json(nullptr);
     result["backupFile"] = files ? PathJson(r->backupFile) : json(nullptr);
@@ -140,14 +167,52 @@ void StatusJson(const StatusReport* r, json& result) {
     result["choices"] = r != nullptr ? ChoicesJson(r->choices) : json(nullptr);
 }
 
+// The marks of a profile in the list, in words: "Default=1", "saved
+// choices", "bad entry: ...", "used: the installation's profile".
+std::string Marks(const ProfileEntry& p) {
+    std::vector<std::string> marks;
+    if (p.markedDefault) marks.emplace_back("Default=1");
+    if (p.hasSavedChoices) marks.emplace_back("saved choices");
+    if (p.problem) marks.push_back("bad entry: " + p.problem.reason);
+    if (p.Used()) marks.push_back("used: " + std::string(ChoiceWords(p.choice)));
+    std::string text;
+    for (const std::string& mark : marks) text += (text.empty() ? "" : ", ") + mark;
+    return text;
+}
+
+// Characters, not bytes, of a UTF-8 text: for lining up the columns.
+std::size_t Width(std::string_view text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+// Rows of cells, each column as wide as its widest cell; the last column is
+// not padded.
+void PrintColumns(std::ostream& out, const std::vector<std::vector<std::string>>& rows) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows) {
+        widths.resize(std::max(widths.size(), row.size()), 0);
+        for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+    }
+    for (const auto& row : rows) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << "\n";
+    }
+}
+
 }  // namespace
 
 int RunStatus(Session& s) {
     StatusJson(nullptr, s.result);
     Failure failure;
     const StatusReport report = GatherStatus(s, &failure);
-    s.result["profile"] = report.profileFolder.empty() ? json(nullptr) : PathJson(report.profileFolder);
-    s.result["preferenceFile"] = report.preferenceFile.empty() ? json(nullptr) : PathJson(report.preferenceFile);
+    Describe(s, report.target);
+    if (report.refused) return TargetFailed(s, report.target);
     if (failure) return Failed(s, failure);
     StatusJson(&report, s.result);
     PrintStatus(report, s.t.out);
@@ -158,24 +223,32 @@ int RunProfiles(Session& s) {
     Failure failure;
     const std::vector<ProfileEntry> profiles = ListProfiles(&failure);
     json list = json::array();
+    std::vector<std::vector<std::string>> rows = {{"SECTION", "NAME", "FOLDER", "MARKS"}};
     for (const ProfileEntry& p : profiles) {
         list.push_back({{"section", p.section},
                         {"name", p.name},
                         {"folder", PathJson(p.folder)},
                         {"default", p.markedDefault},
                         {"savedChoices", p.hasSavedChoices},
-                        {"usedByWindow", p.Used()}});
-        s.t.out << EscapeControlBytes(p.section) << "\t" << EscapeControlBytes(p.name) << "\t" << EscapeControlBytes(p.folder);
-        if (p.markedDefault) s.t.out << "\t(default)";
-        if (p.hasSavedChoices) s.t.out << "\t(saved choices)";
-        if (p.Used()) s.t.out << "\t(used)";
-        s.t.out << "\n";
+                        {"problem", p.problem ? FailureJson(p.problem) : json(nullptr)},
+                        {"used", p.Used()},
+                        {"reason", p.Used() ? json(ReasonWord(p.choice)) : json(nullptr)}});
+        rows.push_back({EscapeControlBytes(p.section), EscapeControlBytes(p.name), EscapeControlBytes(p.folder),
+                        EscapeControlBytes(Marks(p))});
+        if (p.Used()) {
+            // The profile every other command works on.
+            s.result["profile"] = PathJson(p.folder);
+            s.result["preferenceFile"] = PathJson(p.folder + platform::kSeparator + "user.js");
+        }
     }
     s.result["profiles"] = list;
     if (failure) return Failed(s, failure);
-    if (profiles.empty()) s.t.out << "profiles.ini names no profile\n";
+    if (profiles.empty()) {
+        s.t.out << "profiles.ini names no profile\n";
+    } else {
+        PrintColumns(s.t.out, rows);
+    }
     return kSuccess;
 }
-
 
 }  // namespace zephrix::cli

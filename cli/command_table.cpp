@@ -65,7 +65,13 @@ constexpr const char* kProfileNote =
     "in $APPDATA/Mozilla/Didezuv when APPDATA is set, else in ~/.mozilla/didezuv\n"
     "when that folder exists, else in $XDG_CONFIG_HOME/mozilla/didezuv (default\n"
     "~/.config/mozilla/didezuv).\n"
-    "Exit status: 0 success, 1 the operation failed, 2 wrong usage.\n";
+    "--profile takes a folder or the Name of a profile in profiles.ini; a folder\n"
+    "wins when both exist.\n";
+constexpr const char* kAllProfilesNote =
+    "--all-profiles runs the command on every profile of profiles.ini in turn:\n"
+    "each line is prefixed by its profile, --json prints an array of one object\n"
+    "per profile, and one failure stops none of the others.\n";
+constexpr const char* kExitNote = "Exit status: 0 success, 1 the operation failed (for any profile), 2 wrong usage.\n";
 
 }  // namespace
 
@@ -129,7 +135,7 @@ std::string GeneralHelp() {
     out << "\nOptions go before or after the command. 'zephrix COMMAND --help' shows a command's own.\n"
            "Options of every command:\n";
     OptionLines(out, kEveryCommand | Bit(OptionId::kVersion));
-    out << "\n" << kProfileNote;
+    out << "\n" << kProfileNote << kAllProfilesNote << kExitNote;
     return out.str();
 }
 
@@ -142,7 +148,11 @@ std::string CommandHelp(const CommandRow& command) {
         out << "\nWith --json the keys of the object are the same whatever happens (null where there is\n"
                "nothing); \"error\" holds {\"what\", \"path\", \"reason\"} on failure. See man zephrix.\n";
     }
-    if ((command.options & Bit(OptionId::kProfile)) != 0) out << "\n" << kProfileNote;
+    if ((command.options & Bit(OptionId::kProfile)) != 0) {
+        out << "\n" << kProfileNote;
+        if ((command.options & Bit(OptionId::kAllProfiles)) != 0) out << kAllProfilesNote;
+        out << kExitNote;
+    }
     return out.str();
 }
 
@@ -203,8 +213,22 @@ std::string BashCompletionScript() {
         if (row.value.empty()) continue;
         out << "      " << row.name << ")\n";
         if (row.id == OptionId::kProfile) {
+            // Folders, and the Names of the profiles as the tool itself lists
+            // them (one "name" key a line in its JSON); a Name that is also a
+            // folder's is offered once.
             out << "        value=${value//\\\\/}  # a typed \\ quotes the next character\n"
                    "        mapfile -t replies < <(compgen -d -- \"$value\")\n"
+                   "        local line name\n"
+                   "        local -A offered=()\n"
+                   "        for name in \"${replies[@]}\"; do offered[$name]=1; done\n"
+                   "        while IFS= read -r line; do\n"
+                   "          [[ $line =~ ^\\ *\\\"name\\\":\\ \\\"(.*)\\\",?$ ]] || continue\n"
+                   "          name=${BASH_REMATCH[1]//\\\\\\\"/\\\"}\n"
+                   "          name=${name//\\\\\\\\/\\\\}\n"
+                   "          [[ -n $name && $name == \"$value\"* && -z ${offered[$name]:-} ]] || continue\n"
+                   "          offered[$name]=1\n"
+                   "          replies+=(\"$name\")\n"
+                   "        done < <(command \"${COMP_WORDS[0]}\" profiles --json 2>/dev/null </dev/null)\n"
                    "        compopt -o filenames 2>/dev/null ;;\n";
         } else if (row.id == OptionId::kTweak) {
             out << "        if [[ $value == *=* ]]; then\n"

@@ -12,7 +12,9 @@
 
 namespace zephrix::cli {
 
-enum class OptionId : std::uint8_t { kProfile, kJson, kHelp, kVersion, kMode, kTweak, kMenu, kDryRun, kDiff, kCheck, kYes, kForce };
+enum class OptionId : std::uint8_t {
+    kProfile, kJson, kHelp, kVersion, kMode, kTweak, kMenu, kDryRun, kDiff, kCheck, kYes, kForce, kAllProfiles
+};
 
 struct OptionRow {
     OptionId id;
@@ -34,7 +36,9 @@ inline constexpr OptionRow kOptions[] = {
     {OptionId::kYes, "--yes", "-y", "", "overwrite an existing backup without asking"},
     {OptionId::kForce, "--force", "", "",
      "write user.js also while Didezuv runs with the profile (prefs.js is left alone; the choices apply at its next start)"},
-    {OptionId::kProfile, "--profile", "", "DIR", "work on the profile folder DIR (it must exist) instead of the default profile"},
+    {OptionId::kProfile, "--profile", "", "DIR|NAME",
+     "work on the profile folder DIR, or on the profile named NAME in profiles.ini (a folder wins)"},
+    {OptionId::kAllProfiles, "--all-profiles", "", "", "work on every profile of profiles.ini in turn"},
     {OptionId::kJson, "--json", "", "", "print one JSON object instead of text"},
     {OptionId::kHelp, "--help", "-h", "", "show this help"},
     {OptionId::kVersion, "--version", "", "", "show the version"},
@@ -43,6 +47,8 @@ inline constexpr OptionRow kOptions[] = {
 constexpr unsigned Bit(OptionId id) { return 1u << static_cast<unsigned>(id); }
 inline constexpr unsigned kChoiceOptions = Bit(OptionId::kMode) | Bit(OptionId::kTweak) | Bit(OptionId::kMenu);
 inline constexpr unsigned kEveryCommand = Bit(OptionId::kJson) | Bit(OptionId::kHelp);
+// The options that choose the profile of a command that works on one or on each.
+inline constexpr unsigned kProfileOptions = Bit(OptionId::kProfile) | Bit(OptionId::kAllProfiles);
 
 struct Session;
 // Runs a command; returns its exit status.
@@ -62,8 +68,9 @@ int RunHelp(Session& session);
 // nothing).
 inline constexpr std::string_view kCommonJsonKeys[] = {"command", "profile", "preferenceFile", "changed", "error"};
 inline constexpr std::string_view kStatusJsonKeys[] = {
-    "didezuvFolder", "profileName", "preferenceFileState", "preferenceFileFound", "backupFile",
-    "backupFileFound", "backupFileState", "backupFileHolds", "didezuvRunning", "inForce", "savedChoices", "choices"};
+    "didezuvFolder", "profileName", "profileSection", "profileReason", "preferenceFileState", "preferenceFileFound",
+    "backupFile", "backupFileFound", "backupFileState", "backupFileHolds", "didezuvRunning", "inForce", "savedChoices",
+    "choices"};
 inline constexpr std::string_view kProfilesJsonKeys[] = {"profiles"};
 inline constexpr std::string_view kExplainJsonKeys[] = {"choices", "savedChoices", "preferences"};
 inline constexpr std::string_view kOptimizeJsonKeys[] = {"choices", "wouldChange", "content", "diff",
@@ -87,13 +94,14 @@ inline constexpr unsigned kPreviewOptions = Bit(OptionId::kDryRun) | Bit(OptionI
 
 inline constexpr CommandRow kCommands[] = {
     {"status", "show the profile, its files and the saved choices",
-     "Shows the profile, its preference file and backup, whether Didezuv runs with the profile,\n"
-     "and the saved choices; without saved choices, the choices the window would start with,\n"
-     "labelled so.\n",
-     kEveryCommand | Bit(OptionId::kProfile), RunStatus, kStatusJsonKeys},
+     "Shows the profile and why it is the one, its preference file and backup, whether Didezuv\n"
+     "runs with the profile, and the saved choices; without saved choices, the choices the window\n"
+     "would start with, labelled so.\n",
+     kEveryCommand | kProfileOptions, RunStatus, kStatusJsonKeys},
     {"profiles", "list every profile profiles.ini names, and the one used",
-     "Lists every profile that profiles.ini names, marks the default one, the ones with saved\n"
-     "choices and the one the window and the other commands use.\n",
+     "Lists every profile that profiles.ini names in columns (section, name, folder, marks): the\n"
+     "one marked Default=1, the ones with saved choices, a bad entry, and the one Didezuv uses\n"
+     "(and so the window and the other commands), with why.\n",
      kEveryCommand, RunProfiles, kProfilesJsonKeys},
     {"explain", "show the preferences each choice writes and what they do",
      "Shows the preferences an optimize would write for each choice and what they do. Starts\n"
@@ -105,17 +113,17 @@ inline constexpr CommandRow kCommands[] = {
      "holds the new bytes is not rewritten. Takes back out of Didezuv's prefs.js the values the\n"
      "old user.js gave and the new one does not. A user.js of your own (no saved choices in it)\n"
      "is first kept as user.def when there is none. Fails while Didezuv runs with the profile.\n",
-     kEveryCommand | kChoiceOptions | kPreviewOptions | Bit(OptionId::kForce) | Bit(OptionId::kProfile), RunOptimize,
+     kEveryCommand | kChoiceOptions | kPreviewOptions | Bit(OptionId::kForce) | kProfileOptions, RunOptimize,
      kOptimizeJsonKeys},
     {"backup", "copy user.js to user.def beside it",
      "Copies user.js to user.def beside it. When user.def exists and holds other bytes, asks\n"
      "first (on a terminal; the answer defaults to No) or, without a terminal, keeps it and fails.\n",
-     kEveryCommand | Bit(OptionId::kYes) | Bit(OptionId::kProfile), RunBackup, kBackupJsonKeys},
+     kEveryCommand | Bit(OptionId::kYes) | kProfileOptions, RunBackup, kBackupJsonKeys},
     {"restore", "put user.def back in place of user.js",
      "Puts user.def back in place of user.js, in one step, and takes back out of Didezuv's\n"
      "prefs.js the values the old user.js gave and user.def does not. Fails while Didezuv runs\n"
      "with the profile, and without a user.def to restore.\n",
-     kEveryCommand | kPreviewOptions | Bit(OptionId::kForce) | Bit(OptionId::kProfile), RunRestore,
+     kEveryCommand | kPreviewOptions | Bit(OptionId::kForce) | kProfileOptions, RunRestore,
      kRestoreJsonKeys},
     {"help", "show the help of a command", "Shows the help of COMMAND, or this list.\n", kEveryCommand, RunHelp, {}},
 };

@@ -4,6 +4,7 @@
 
 #include "cli/json_output.h"
 #include "cli/session.h"
+#include "platform/platform.h"
 #include "optimizer/preference_catalog.h"
 #include "optimizer/tweak_selection.h"
 
@@ -52,17 +53,26 @@ int RunExplain(Session& s) {
     Describe(s, target);
     // A default profile that is not there explains the first choices; a
     // folder named with --profile must exist.
-    if (s.line.profileFolder && target.missing) return Failed(s, target.missing);
+    if (s.line.profile && target.missing) return TargetFailed(s, target);
     bool saved = false;
-    if (!target.missing && HoldsSavedChoices(target.preferenceFile)) {
-        Failure readFailure;
-        choices = LoadSavedChoices(target.preferenceFile, &readFailure);
-        if (readFailure) return Failed(s, readFailure);
-        s.result["savedChoices"] = ChoicesJson(choices);
-        saved = true;
+    if (!target.missing) {
+        // One read: whether it holds saved choices, and which.
+        std::string content;
+        if (Failure why; !platform::ReadWholeFile(target.preferenceFile, content, &why)) {
+            if (why.kind != FailureKind::kMissing && why.kind != FailureKind::kNotAFile) {
+                Explain(&why, "Could not read the preference file", target.preferenceFile);
+                return Failed(s, why);
+            }
+        } else if (HoldsSavedChoices(content)) {
+            choices = SavedChoicesIn(content);
+            s.result["savedChoices"] = ChoicesJson(choices);
+            saved = true;
+        }
     }
+    std::string nothingSaved = "nothing saved";
+    if (!target.missing) nothingSaved += " in " + EscapeControlBytes(target.preferenceFile);
     s.t.out << (saved ? "From the saved choices in " + EscapeControlBytes(target.preferenceFile)
-                      : std::string("From the window's first choices (nothing saved)"))
+                      : "From the window's first choices (" + nothingSaved + ")")
             << (s.line.choiceOptions.empty() ? ":\n" : ", with the options:\n");
     ApplyChoiceOptions(s.line, choices);
     s.result["choices"] = ChoicesJson(choices);

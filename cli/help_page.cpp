@@ -195,7 +195,14 @@ std::string HelpPageHtml() {
         }
         out << "</td></tr>\n";
     }
-    out << "</table>\n<p><code>--json</code> prints one JSON object with <code>\"command\"</code>, "
+    out << "</table>\n<p>Every command works on the profile Didezuv uses (<code>zephrix status</code> says which "
+           "and why; <code>zephrix profiles</code> lists them all). <code>--profile</code> takes a profile folder "
+           "or the name of a profile in <code>profiles.ini</code> (a folder wins when both exist; an unknown name "
+           "gets the close ones suggested). <code>--all-profiles</code> runs <code>status</code>, "
+           "<code>optimize</code>, <code>backup</code> or <code>restore</code> on every profile in turn: each "
+           "line is prefixed by its profile, <code>--json</code> gives an array of one object per profile, and "
+           "one failure stops none of the others.</p>\n";
+    out << "<p><code>--json</code> prints one JSON object with <code>\"command\"</code>, "
            "<code>\"profile\"</code>, <code>\"choices\"</code>, <code>\"changed\"</code> and "
            "<code>\"error\"</code> (<code>null</code> on success); a command's keys are there whatever happens. "
            "Exit status: 0 success, 1 the operation failed, 2 wrong usage. <code>zephrix COMMAND --help</code> "

@@ -53,11 +53,6 @@ std::string JsonText(Session& s, int& status) {
 int RunCommand(Session& s) {
     const CommandLine& line = s.line;
     Terminal& terminal = s.t;
-    if (line.command != nullptr) {
-        s.result["command"] = std::string(line.command->name);
-        // A command's keys are there also when its line was wrong.
-        for (const std::string_view key : line.command->jsonKeys) s.result[std::string(key)] = nullptr;
-    }
     // Help and the version are shown even when the rest of the line is wrong.
     if (line.command != nullptr && line.command->run == RunHelp) return RunHelp(s);
     if (line.help && !line.unknownCommand) {
@@ -74,12 +69,16 @@ int RunCommand(Session& s) {
     {
         // Run by the superuser on another user's folder, everything from the
         // first look inside it on is done as that user.
-        const std::string folder = line.profileFolder ? *line.profileFolder : DidezuvFolderPath();
+        // A --profile that is a folder is that folder's owner's; a profile's
+        // Name, like the profile Didezuv uses, is the Didezuv folder's.
+        std::string folder = DidezuvFolderPath();
+        if (line.profile && platform::IsDirectory(*line.profile)) folder = *line.profile;
         if (Failure failure; !platform::ActAsOwnerOf(folder, &failure)) {
             Explain(&failure, "Could not act as the user", folder);
             return Failed(s, failure);
         }
     }
+    if (line.allProfiles) return RunOnEveryProfile(s);
     return line.command->run(s);
 }
 
@@ -104,16 +103,16 @@ int Run(const std::vector<std::string>& arguments, Terminal terminal) {
     DroppedText dropBuffer;
     std::ostream dropped(&dropBuffer);
     Terminal text{terminal.in, line.json ? dropped : terminal.out, terminal.err, terminal.interactive && !line.json};
-    Session session{text, line, json::object()};
-    for (const std::string_view key : kCommonJsonKeys) session.result[std::string(key)] = nullptr;
-    session.result["changed"] = false;
+    Session session{text, line, StartResult(line)};
     int status = kFailed;
     try {
         status = RunCommand(session);
     } catch (const std::bad_alloc&) {
         // No command needs more than a copy of each file it reads; a machine
-        // that cannot give even that gets one line, not a crash. What the
+        // that cannot give even that gets one line, not a crash (and one
+        // object, also where --all-profiles had begun its array). What the
         // command held is given back by now.
+        if (!session.result.is_object()) session.result = StartResult(line);
         status = OutOfMemory(session);
     }
     if (line.json) terminal.out << JsonText(session, status) << "\n";

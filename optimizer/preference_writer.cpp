@@ -76,6 +76,13 @@ bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change, 
         Explain(failure, "Could not write the preference file", profile.didezuvFolder);
         return false;
     }
+    // Run by the superuser, never into a profile of another user than the
+    // one it acts for: the file would be the superuser's.
+    if (Failure whose; IsSpeedMode(mode) && !platform::FolderIsOfCurrentUser(profile.folder, &whose)) {
+        if (failure != nullptr) *failure = whose;
+        Explain(failure, "Could not write the preference file", profile.folder);
+        return false;
+    }
     // A copy: a handler that runs nested inside the write may build a new block.
     const std::string block = miscTweakBlock;
     return Done(WritePreferenceFile(mode, profile.preferenceFile, block, failure, change, options));

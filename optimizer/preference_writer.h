@@ -46,7 +46,9 @@ WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std:
 // Locates the default profile anew and writes its preference file for the
 // mode with miscTweakBlock. True exactly when the file holds the new bytes
 // (written, or unchanged). Any mode other than 0, 1 and 2, and a missing
-// profile, write nothing and give false; so does a running Didezuv.
+// profile, write nothing and give false; so does a running Didezuv, and a
+// profile of another user than the one the program runs for (kOtherUser, see
+// platform::FolderIsOfCurrentUser).
 bool ApplySpeedMode(std::int32_t mode, Failure* failure = nullptr, ProfileChange* change = nullptr,
                     WriteOptions options = {});
 

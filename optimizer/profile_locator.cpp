@@ -48,6 +48,13 @@ bool FindProfileByName(const std::string& name, LocatedProfile& out, std::vector
     if (similar != nullptr) similar->clear();
     ProfilesIni ini;
     if (!ReadProfilesIni(ini, failure)) return false;
+    return FindProfileByName(ini, name, out, similar, failure);
+}
+
+bool FindProfileByName(const ProfilesIni& ini, const std::string& name, LocatedProfile& out,
+                       std::vector<std::string>* similar, Failure* failure) {
+    out = {};
+    if (similar != nullptr) similar->clear();
     out.didezuvFolder = ini.didezuvFolder;
     out.profilesIni = ini.path;
     const ProfileEntry* found = nullptr;
@@ -68,8 +75,16 @@ bool FindProfileByName(const std::string& name, LocatedProfile& out, std::vector
                std::to_string(count) + " profiles are named \"" + name + "\": " + sections);
         return false;
     }
-    if (!CheckProfileEntry(ini, *found, failure)) return false;
-    Fill(out, ini, *found, ProfileChoice::kByName);
+    return LocateEntry(ini, *found, ProfileChoice::kByName, out, failure);
+}
+
+bool LocateEntry(const ProfilesIni& ini, const ProfileEntry& entry, ProfileChoice why, LocatedProfile& out,
+                 Failure* failure) {
+    out = {};
+    out.didezuvFolder = ini.didezuvFolder;
+    out.profilesIni = ini.path;
+    if (!CheckProfileEntry(ini, entry, failure)) return false;
+    Fill(out, ini, entry, why);
     return true;
 }
 
@@ -89,7 +104,12 @@ std::string GetDefaultProfilePath() {
 
 std::string GetPreferenceFilePath() {
     LocatedProfile profile;
-    if (LocateProfile(profile, nullptr)) return profile.preferenceFile;
+    const bool located = LocateProfile(profile, nullptr);
+    return PreferenceFilePathOf(profile, located);
+}
+
+std::string PreferenceFilePathOf(const LocatedProfile& profile, bool located) {
+    if (located) return profile.preferenceFile;
     if (profile.didezuvFolder.empty()) return {};
     return profile.didezuvFolder + kSeparator + kSeparator + "user.js";
 }

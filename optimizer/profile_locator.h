@@ -40,6 +40,14 @@ bool LocateProfile(LocatedProfile& out, Failure* failure);
 // and as LocateProfile fails.
 bool FindProfileByName(const std::string& name, LocatedProfile& out, std::vector<std::string>* similar,
                        Failure* failure);
+// The same in a profiles.ini already read (ReadProfilesIni).
+bool FindProfileByName(const ProfilesIni& ini, const std::string& name, LocatedProfile& out,
+                       std::vector<std::string>* similar, Failure* failure);
+
+// The profile of one entry of a profiles.ini already read, with `why`, checked
+// as LocateProfile checks the one it finds (CheckProfileEntry).
+bool LocateEntry(const ProfilesIni& ini, const ProfileEntry& entry, ProfileChoice why, LocatedProfile& out,
+                 Failure* failure);
 
 // The folder that holds Didezuv's profiles.ini (see platform::DidezuvFolder);
 // empty when there is none (Windows without APPDATA).
@@ -60,6 +68,9 @@ std::string GetDefaultProfilePath();
 // empty when there is no Didezuv folder at all. Whether the file exists is
 // not tested.
 std::string GetPreferenceFilePath();
+// The same path from the outcome of one LocateProfile call (`located` its
+// result), without reading profiles.ini again.
+std::string PreferenceFilePathOf(const LocatedProfile& profile, bool located);
 
 // Why LocateProfile fails, in words for the user (for a bad entry, the path
 // of profiles.ini and what is wrong); empty when it finds a profile.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "optimizer/saved_state_reader.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/failure.h"
 

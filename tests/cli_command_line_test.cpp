@@ -42,8 +42,8 @@ struct LineCase {
 TEST(CommandLineParsingTest, EachLineGivesItsStatusAndText) {
     const LineCase cases[] = {
         // Options before or after the command, in either spelling.
-        {{"--profile", "{dir}", "status"}, 0, "Profile folder:   {dir} (found)", ""},
-        {{"status", "--profile", "{dir}"}, 0, "Profile folder:   {dir} (found)", ""},
+        {{"--profile", "{dir}", "status"}, 0, "Profile folder:   {dir} (given with --profile)", ""},
+        {{"status", "--profile", "{dir}"}, 0, "Profile folder:   {dir} (given with --profile)", ""},
         {{"--profile={dir}", "--json", "status"}, 0, "\"command\": \"status\"", ""},
         // (A profile without user.js: its first Optimize would keep an empty user.def.)
         {{"--mode", "slow", "optimize", "--dry-run", "--profile", "{dir}"}, 0, "user_pref(",
@@ -52,7 +52,7 @@ TEST(CommandLineParsingTest, EachLineGivesItsStatusAndText) {
          "user_pref(\"browser.blink_allowed\", false);", "user.def would be made"},
         {{"--", "status"}, 0, "Speed mode:", ""},
         // An option is never taken as another option's value.
-        {{"status", "--profile", "--json"}, 2, "", "zephrix: --profile takes DIR (see 'zephrix status --help')\n"},
+        {{"status", "--profile", "--json"}, 2, "", "zephrix: --profile takes DIR|NAME (see 'zephrix status --help')\n"},
         {{"optimize", "--mode", "--dry-run"}, 2, "", "--mode takes fast|medium|slow"},
         {{"optimize", "--menu", "-1"}, 2, "", "not '-1'"},
         {{"optimize", "--menu=-0"}, 2, "", "not '-0'"},
@@ -242,7 +242,11 @@ TEST(CommandLineParsingTest, TheBackupQuestionDefaultsToNo) {
         WriteBytes(userJs.parent_path() / "user.def", "old");
         const Outcome result = RunTool({"backup"}, c.answer, true);
         EXPECT_EQ(result.status, 0) << c.answer;
-        EXPECT_NE(result.err.find("\nBackup file is already exist. Do you want to overwrite it? [y/N] "), std::string::npos)
+        EXPECT_EQ(result.err, "Profile: " + userJs.parent_path().string() + "\n" +
+                                  (userJs.parent_path() / "user.def").string() +
+                                  " holds your own user.js (not written by this program).\n"
+                                  "Backup file is already exist. Do you want to overwrite it? [y/N] " +
+                                  (std::string(c.answer).empty() ? "\n" : ""))
             << result.err;
         EXPECT_FALSE(Contains(result.out, "[y/N]"));
         EXPECT_EQ(ReadBytes(userJs.parent_path() / "user.def"), c.overwritten ? "new" : "old") << c.answer;

@@ -136,46 +136,6 @@ TEST(CommandLineResultsTest, ProfileOptionWorksOnThatFolderOnlyAndNeverCreatesIt
     EXPECT_EQ(RunTool({"profiles", "--profile", other.string()}).status, 2);
 }
 
-TEST(CommandLineResultsTest, ProfilesListsEverySectionAndMarksTheOneUsed) {
-    AppdataTree tree;
-    const fs::path userJs = tree.MakeProfile("Profiles/first.default");
-    const fs::path absolute = tree.Root() / "absolute";
-    fs::create_directories(absolute);
-    WriteBytes(absolute / "user.js", "user_pref(\"didezuv.zephrix.speedmode\", 2);");
-    tree.WriteProfilesIni("[General]\nStartWithLastProfile=1\n\n"
-                          "[Profile1]\nName=work\nIsRelative=0\nPath=" + absolute.string() + "\nDefault=1\n\n"
-                          "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/first.default\n\n"
-                          "[Profile2]\nName=no path\n");
-    // Without installation sections Didezuv starts with the Default=1 one.
-    const json r = RunJson({"profiles"}, 0);
-    EXPECT_EQ(r["profiles"], json::parse(R"([
-        {"section": "Profile1", "name": "work", "folder": )" + json(absolute.string()).dump() + R"(,
-         "default": true, "savedChoices": true, "usedByWindow": true},
-        {"section": "Profile0", "name": "default", "folder": )" + json(userJs.parent_path().string()).dump() + R"(,
-         "default": false, "savedChoices": false, "usedByWindow": false}])"));
-
-    const Outcome text = RunTool({"profiles"});
-    EXPECT_EQ(text.status, 0);
-    EXPECT_NE(text.out.find("Profile1\twork\t" + absolute.string() + "\t(default)\t(saved choices)\t(used)\n"),
-              std::string::npos)
-        << text.out;
-    EXPECT_NE(text.out.find("Profile0\tdefault\t" + userJs.parent_path().string() + "\n"), std::string::npos)
-        << text.out;
-
-    // An installation section names the profile that installation starts with.
-    tree.WriteProfilesIni("[Profile1]\nName=work\nIsRelative=0\nPath=" + absolute.string() + "\nDefault=1\n\n"
-                          "[Profile0]\nName=default\nIsRelative=1\nPath=Profiles/first.default\n\n"
-                          "[Install4F96D1932A9F858E]\nDefault=Profiles/first.default\nLocked=1\n");
-    const json installed = RunJson({"profiles"}, 0);
-    EXPECT_EQ(installed["profiles"][0]["usedByWindow"], false);
-    EXPECT_EQ(installed["profiles"][1]["usedByWindow"], true);
-    EXPECT_EQ(RunJson({"status"}, 0)["preferenceFile"], userJs.string());
-
-    fs::remove(tree.DidezuvFolder() / "profiles.ini");
-    const json missing = RunJson({"profiles"}, 1);
-    EXPECT_EQ(missing["error"]["path"], (tree.DidezuvFolder() / "profiles.ini").string());
-}
-
 // Every command works on the profile Didezuv starts with, and refuses a bad
 // entry with one line and nothing written.
 TEST(CommandLineResultsTest, CommandsUseTheInstallationsProfileAndRefuseABadOne) {
@@ -194,9 +154,7 @@ TEST(CommandLineResultsTest, CommandsUseTheInstallationsProfileAndRefuseABadOne)
     EXPECT_EQ(RunJson({"status"}, 0)["profile"], used.string());
 
     tree.WriteProfilesIni("[Profile0]\r\nName=default\r\nIsRelative=0\r\nPath=old.default\r\n");
-    const Outcome status = RunTool({"status"});
-    EXPECT_NE(status.out.find("IsRelative=0, but its Path is not a whole path"), std::string::npos) << status.out;
-    for (const char* command : {"optimize", "backup", "restore"}) {
+    for (const char* command : {"status", "optimize", "backup", "restore"}) {
         r = RunJson({command}, 1);
         EXPECT_EQ(r["error"]["what"], "bad-profiles-ini") << command;
         EXPECT_EQ(r["error"]["path"], (tree.DidezuvFolder() / "profiles.ini").string()) << command;
@@ -383,7 +341,8 @@ TEST(JsonPathTest, TheToolNamesSuchAFolderInTextAndJson) {
     json r = RunJson({"status", "--profile", folder.string()}, 0);
     EXPECT_EQ(r["profile"], (tree.Root() / "odd").string() + "\n\\xFF");
     const Outcome status = RunTool({"status", "--profile", folder.string()});
-    EXPECT_NE(status.out.find("Profile folder:   " + shownFolder + " (found)\n"), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("Profile folder:   " + shownFolder + " (given with --profile)\n"), std::string::npos)
+        << status.out;
     fs::create_directory(folder / "user.js");
     const Outcome failed = RunTool({"optimize", "--profile", folder.string()});
     EXPECT_EQ(failed.status, 1);

@@ -25,7 +25,8 @@ TEST(CommandLineTest, OptimizeStartsFromTheSavedChoicesAndAppliesTheOptions) {
     const auto userJs = tree.MakeProfile();
     Outcome result = RunTool({"optimize"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, "Your didezuv has been optimized successfuly\n");
+    // The message as it stands, then the profile it was written to.
+    EXPECT_EQ(result.out, "Your didezuv has been optimized successfuly\nProfile: " + userJs.parent_path().string() + "\n");
     EXPECT_EQ(ReadBytes(userJs), ReadBytes(test::DataFile("expected/fast_design_time.js")));
 
     result = RunTool({"optimize", "--mode", "medium", "--tweak", "no-blink=on", "--tweak=error-pages=on",
@@ -49,7 +50,8 @@ TEST(CommandLineTest, StatusShowsTheFilesAndTheChoices) {
     ASSERT_EQ(RunTool({"optimize", "--mode", "slow", "--menu", "600"}).status, 0);
     const Outcome result = RunTool({"status"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find(test::Native("Profile:          Profiles/x.default (found)")), std::string::npos)
+    EXPECT_NE(result.out.find("Profile:          default (marked Default=1) " + userJs.parent_path().string() + "\n"),
+              std::string::npos)
         << result.out;
     EXPECT_NE(result.out.find(userJs.string() + " (found)"), std::string::npos) << result.out;
     // The first Optimize kept the original state (no user.js) as an empty user.def.
@@ -178,9 +180,10 @@ TEST(CommandLineTest, BackupAsksBeforeOverwritingAndRestorePutsItBack) {
     // standard output goes to a file; an empty answer is No.
     result = RunTool({"backup"}, "n\n", true);
     EXPECT_EQ(result.status, 0);
-    // It says first what would be lost.
-    EXPECT_EQ(result.err, userDef.string() + " holds your own user.js (not written by this program).\n"
-                          "Backup file is already exist. Do you want to overwrite it? [y/N] ");
+    // It names the profile and says what would be lost.
+    EXPECT_EQ(result.err, "Profile: " + userJs.parent_path().string() + "\n" + userDef.string() +
+                              " holds your own user.js (not written by this program).\n"
+                              "Backup file is already exist. Do you want to overwrite it? [y/N] ");
     EXPECT_EQ(result.out.find("Backup file is already exist"), std::string::npos) << result.out;
     EXPECT_EQ(ReadBytes(userDef), "first");
 
@@ -199,7 +202,7 @@ TEST(CommandLineTest, BackupAsksBeforeOverwritingAndRestorePutsItBack) {
     WriteBytes(userJs, "changed");
     result = RunTool({"restore"});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, "Your settings has been restored successfuly\n");
+    EXPECT_EQ(result.out, "Your settings has been restored successfuly\nProfile: " + userJs.parent_path().string() + "\n");
     EXPECT_EQ(ReadBytes(userJs), "third");
 }
 

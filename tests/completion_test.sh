@@ -9,8 +9,38 @@ set -u
 script=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/profile one" "$work/profile two"
+mkdir -p "$work/profile one" "$work/profile two" "$work/here/work"
 touch "$work/profile file"
+# The tool the completion asks for the profiles' Names, as its JSON lists them
+# (a Name that is also a folder's, one with a space, one with quotes).
+mkdir -p "$work/bin"
+cat >"$work/bin/zephrix" <<'EOF'
+#!/bin/sh
+[ "$1 $2" = "profiles --json" ] || exit 2
+cat <<'JSON'
+{
+  "command": "profiles",
+  "profiles": [
+    {
+      "folder": "/p/w",
+      "name": "work",
+      "section": "Profile0"
+    },
+    {
+      "folder": "/p/s",
+      "name": "spare one",
+      "section": "Profile1"
+    },
+    {
+      "folder": "/p/q",
+      "name": "say \"hi\"",
+      "section": "Profile2"
+    }
+  ]
+}
+JSON
+EOF
+chmod +x "$work/bin/zephrix"
 
 # Each case: the line as typed (completed at its end) and the words the
 # completed line holds, after the command name.
@@ -30,7 +60,7 @@ cases=(
   "zephrix optimize --tweak no-blink=of|[optimize] [--tweak] [no-blink=off]"
   "zephrix optimize --tweak=go-button=o|[optimize] [--tweak=go-button=off] [on]"
   "zephrix optimize --tweak nothing=o|[optimize] [--tweak] [nothing=o]"
-  "zephrix backup --|[backup] [--help] [--json] [--profile] [--yes]"
+  "zephrix backup --|[backup] [--all-profiles] [--help] [--json] [--profile] [--yes]"
   "zephrix profiles --|[profiles] [--help] [--json]"
   "zephrix explain --m|[explain] [--menu] [--mode]"
   "zephrix --json status --p|[--json] [status] [--profile]"
@@ -43,12 +73,18 @@ cases=(
   "zephrix help opt|[help] [optimize]"
   "zephrix status extra|[status] [extra]"
   "zephrix frobnicate --|[frobnicate] [--]"
+  "zephrix status --profile sp|[status] [--profile] [spare one]"
+  "zephrix status --profile wo|[status] [--profile] [work]"
+  "zephrix --profile s|[--profile] [say \"hi\"] [spare one]"
+  "zephrix --profile=spa|[--profile=spare one]"
 )
 
 rc=$work/rc
 cat >"$rc" <<EOF
 PS1=
 PS2=
+cd '$work/here'
+PATH='$work/bin':\$PATH
 source '$script'
 zephrix() { printf 'WORDS:'; printf ' [%s]' "\$@"; printf '\n'; }
 [[ \$COMP_WORDBREAKS == *=* ]] && echo 'BREAKS: = is a word break'

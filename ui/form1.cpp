@@ -67,12 +67,24 @@ void Form1::Initialize() {
 }
 
 void Form1::Load() {
-    fields_.preferenceFilePath = GetPreferenceFilePath();
+    // The profile is located once; run by the superuser (acting as the owner
+    // of the Didezuv folder), a profile of yet another user is refused before
+    // anything in it is read.
+    LocatedProfile profile;
+    Failure notLocated;
+    const bool located = LocateProfile(profile, &notLocated);
+    refusedProfile_ = {};
+    if (located && !platform::FolderIsOfCurrentUser(profile.folder, &refusedProfile_)) {
+        Explain(&refusedProfile_, "Could not open the profile", profile.folder);
+    }
+    view_.SetProfileText(ProfileText(profile, located, notLocated, refusedProfile_));
+    fields_.preferenceFilePath = refusedProfile_ ? std::string() : PreferenceFilePathOf(profile, located);
     // Both saved choices come from one read, so a file replaced meanwhile
     // never shows one file's mode with another's tweaks. A hand-edited file
     // may hold a mode without a button: it counts as Fast.
     Failure readFailure;
-    const Choices saved = LoadSavedChoices(fields_.preferenceFilePath, &readFailure);
+    const Choices saved =
+        refusedProfile_ ? DesignTimeChoices() : LoadSavedChoices(fields_.preferenceFilePath, &readFailure);
     // A missing file simply holds no saved choices; one that is there (or may
     // be) but cannot be read is reported once the window shows.
     unreadChoices_ = {};
@@ -80,11 +92,15 @@ void Form1::Load() {
     UpdateTweakValuesText();
     SwitchMenuOpening(kClickOnlyOption);
     ApplyChoices(saved);
-    ShowBackupOrRestoreButton();
+    if (!refusedProfile_) ShowBackupOrRestoreButton();
     ShowFirstPageOnly();
 }
 
 void Form1::Shown() {
+    if (refusedProfile_) {
+        ShowMessage({refusedProfile_.Describe(), MessageIcon::Warning, MessageButtons::Ok, version::kTitle});
+        return;
+    }
     if (!unreadChoices_) return;
     ShowMessage({UnreadChoicesText(unreadChoices_), MessageIcon::Warning, MessageButtons::Ok, version::kTitle});
 }
@@ -165,6 +181,10 @@ void Form1::cmdAbout_Click() {
 }
 
 void Form1::cmdBackup_Click() {
+    if (refusedProfile_) {
+        ShowFailure("No backup was made.", refusedProfile_);
+        return;
+    }
     Failure failure;
     const MessageBoxFunction ask = [this](const Message& message) { return ShowMessage(message); };
     if (BackupPreferenceFile(fields_.preferenceFilePath, ask, &failure) == BackupResult::Failed) {
@@ -179,6 +199,10 @@ void Form1::cmdBackup_Click() {
 }
 
 void Form1::cmdRestore_Click() {
+    if (refusedProfile_) {
+        ShowFailure("Your settings were not restored.", refusedProfile_);
+        return;
+    }
     Failure failure;
     ProfileChange change;
     const MessageBoxFunction show = [this](const Message& message) { return ShowMessage(message); };
@@ -302,6 +326,26 @@ void Form1::ShowOutOfMemory() noexcept {
 MessageAnswer Form1::ShowMessage(Message message) {
     if (message.title.empty()) message.title = version::kTitle;
     return view_.ShowMessageBox(message);
+}
+
+std::string ProfileText(const LocatedProfile& profile, bool located, const Failure& why, const Failure& refused) {
+    if (!located) {
+        // The locator's reason says "no Didezuv profile was found: ..."; a
+        // bad entry names profiles.ini and what is wrong.
+        if (why.kind == FailureKind::kNoProfile && !why.reason.empty()) {
+            std::string text = EscapeControlBytes(why.reason);
+            if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+            return text;
+        }
+        Failure alone = why;
+        alone.action.clear();
+        return "No Didezuv profile: " + alone.Describe();
+    }
+    const std::string name = profile.name.empty() ? "[" + profile.section + "]" : profile.name;
+    std::string text = "Didezuv profile: " + EscapeControlBytes(name) + " (" + std::string(ChoiceWords(profile.why)) +
+                       ")\n" + EscapeControlBytes(profile.folder);
+    if (refused) text += "\n" + EscapeControlBytes(refused.reason);
+    return text;
 }
 
 std::string FailureText(const std::string& heading, const Failure& failure) {

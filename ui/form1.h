@@ -51,6 +51,7 @@
 #include "platform/failure.h"
 
 namespace zephrix {
+struct LocatedProfile;
 struct ProfileChange;
 }
 
@@ -133,6 +134,10 @@ public:
 
     // Lets the window handle the events that are waiting, once.
     virtual void ProcessPendingMessages() = 0;
+
+    // Which Didezuv profile the window works on (ProfileText): shown where
+    // it stays out of the way of the layout and read by screen readers.
+    virtual void SetProfileText(const std::string& text) = 0;
 };
 
 // The four fields of the window. Until Load runs the texts are empty and the
@@ -161,6 +166,11 @@ std::string OverwriteUnreadQuestion(const Failure& failure);
 std::string OwnFileKeptText(const std::string& backupPath);
 std::string StoredPreferencesFailureText(const Failure& failure);
 
+// Which profile the window works on, for the view: "Didezuv profile: NAME
+// (why)" and its folder on the next line; with `refused`, the refusal on a
+// third; without a profile (`located` false), why there is none.
+std::string ProfileText(const LocatedProfile& profile, bool located, const Failure& why, const Failure& refused);
+
 inline constexpr const char* kAboutTitle = "About";
 
 // The message box of a handler whose work could not get the memory it needs.
@@ -187,7 +197,8 @@ public:
     void Load();
     // Once the window is on the screen: warns when Load found a preference
     // file whose saved choices it could not read (the window then shows its
-    // first-start choices), naming the file and the reason.
+    // first-start choices), naming the file and the reason; or, run by the
+    // superuser on a profile of another user, shows that refusal in one line.
     void Shown();
 
     // The event handlers of the wiring table.
@@ -238,6 +249,10 @@ private:
     // there; empty when it could (or there was no file). Optimize asks before
     // it writes over such a file.
     Failure unreadChoices_;
+    // Run by the superuser on a profile of another user: why it is refused.
+    // Load then reads nothing there, Shown says so, and the preference file
+    // path stays empty, so that backup and restore touch nothing.
+    Failure refusedProfile_;
 };
 
 }  // namespace zephrix::ui

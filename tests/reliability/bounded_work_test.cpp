@@ -197,8 +197,9 @@ TEST_F(BoundedWorkTest, ManyProfilesAreListedInLinearTime) {
     ASSERT_FALSE(run.overran) << "still running after " << run.seconds << " s";
     ASSERT_TRUE(run.exited) << "ended by signal " << run.status;
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(reliability::Lines(run.out).size(), static_cast<std::size_t>(kSections));
-    EXPECT_EQ(reliability::Lines(run.out).back().rfind("Profile19999\tp19999\t", 0), 0u);
+    // A heading, then one line a section, in columns.
+    EXPECT_EQ(reliability::Lines(run.out).size(), static_cast<std::size_t>(kSections) + 1);
+    EXPECT_EQ(reliability::Lines(run.out).back().rfind("Profile19999  p19999  ", 0), 0u);
 }
 
 // Many sections naming one big user.js: each distinct user.js is read once,
@@ -220,8 +221,8 @@ TEST_F(BoundedWorkTest, ManySectionsNamingOneBigUserJsAreListedWithOneShortRead)
     ASSERT_TRUE(run.exited) << "ended by signal " << run.status;
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> lines = reliability::Lines(run.out);
-    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSections));
-    for (const std::string& line : lines) EXPECT_NE(line.find("\t(saved choices)"), std::string::npos) << line;
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kSections) + 1) << "a heading, then one line a section";
+    for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_NE(lines[i].find("saved choices"), std::string::npos) << lines[i];
     // Generous for a busy machine; the whole reads took minutes.
     EXPECT_LT(run.seconds, 10.0);
     RecordProperty("seconds", std::to_string(run.seconds));

@@ -163,7 +163,8 @@ TEST(FaultInjectionTest, OptimizeWritesWhatWasAskedOrFailsWithOneLine) {
         const bool prefsJsFailed = err.find((folder / "prefs.js").string() + ": ") != std::string::npos;
         if (status == cli::kSuccess) {
             EXPECT_EQ(ReadBytes(userJs), expected) << "call " << n;
-            EXPECT_EQ(out, "Your didezuv has been optimized successfuly\n") << "call " << n;
+            EXPECT_EQ(out, "Your didezuv has been optimized successfuly\nProfile: " + userJs.parent_path().string() + "\n")
+                << "call " << n;
         } else {
             EXPECT_EQ(status, cli::kFailed) << "call " << n;
             EXPECT_EQ(ReadBytes(userJs), prefsJsFailed ? expected : old) << "call " << n << ": " << err;

@@ -3,8 +3,11 @@
 Usage: atspi_slider.py   (the window runs on the same accessibility bus)
 Waits for the window, finds the slider named "Menu speed", checks that its
 description gives the value with its unit, moves it through the AT-SPI value
-interface and checks that the description followed.
+interface and checks that the description followed. Then checks that the
+window's own description names the profile it works on (the text given in
+ZEPHRIX_EXPECTED_DESCRIPTION).
 """
+import os
 import sys
 import time
 
@@ -19,6 +22,17 @@ def find_slider():
         found = pyatspi.findDescendant(app, lambda a: a is not None and a.getRole() == pyatspi.ROLE_SLIDER)
         if found is not None:
             return found
+    return None
+
+
+def find_window():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None or app.name not in ("VozivurOzurora", "Didezuv Zephrix"):
+            continue
+        for child in app:
+            if child is not None and child.getRole() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW):
+                return child
     return None
 
 
@@ -51,6 +65,14 @@ def main():
     if slider.description != "600 ms" or int(value.currentValue) != 600:
         print("FAIL: the description did not follow the slider to 600 ms")
         failures += 1
+    expected = os.environ.get("ZEPHRIX_EXPECTED_DESCRIPTION")
+    if expected is not None:
+        window = find_window()
+        described = window.description if window is not None else None
+        print(f"window: description={described!r}")
+        if described != expected:
+            print(f"FAIL: the window's description is {described!r}, not {expected!r}")
+            failures += 1
     return 1 if failures else 0
 
 

@@ -47,6 +47,8 @@ public:
     // Every message box and web address, in the order they happened.
     std::vector<std::string> events;
     int pendingMessageRuns = 0;
+    // The last profile text Form1 gave.
+    std::string profileText;
     std::function<void()> onPendingMessages;
     // Runs when a message box shows, before it is answered.
     std::function<void(const Message&)> onMessage;
@@ -83,6 +85,10 @@ public:
     void OpenWebAddress(const std::string& address) override {
         webAddresses.push_back(address);
         events.push_back("web: " + address);
+    }
+    void SetProfileText(const std::string& text) override {
+        profileText = text;
+        events.push_back("profile: " + text);
     }
     void ProcessPendingMessages() override {
         ++pendingMessageRuns;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <optional>
@@ -200,6 +201,46 @@ TEST(Form1StartUp, AFileReplacedDuringLoadNeverMixesTwoFilesChoices) {
                       {kSlow,
                        {kChecked, kChecked, kChecked, kChecked, kChecked, kChecked},
                        true, 250, "250 ms", "false:true:true:false:true:true", ":250"});
+}
+
+// Load tells the view which profile the window works on and why, from the
+// one look-up it makes; without a profile, why there is none.
+TEST(Form1StartUp, LoadTellsTheViewWhichProfileAndWhy) {
+    struct Case {
+        const char* name;
+        const char* profilesIni;  // nullptr: no Didezuv folder at all
+        std::string text;         // "{didezuv}" stands for the Didezuv folder
+    };
+    const Case cases[] = {
+        {"installation",
+         "[Profile0]\nName=old\nPath=a\nDefault=1\n[Profile1]\nName=default-main\nPath=b\n"
+         "[Install4F96D1932A9F858E]\nDefault=b\n",
+         "Didezuv profile: default-main (the installation's profile)\n{didezuv}" + Native("/b")},
+        {"marked Default=1", "[Profile0]\nName=old\nPath=a\n[Profile1]\nName=work\nPath=b\nDefault=1\n",
+         "Didezuv profile: work (marked Default=1)\n{didezuv}" + Native("/b")},
+        {"first, without a Name", "[Profile1]\nName=x\nPath=a\n[Profile0]\nPath=b\n",
+         "Didezuv profile: [Profile0] (the first profile)\n{didezuv}" + Native("/b")},
+        {"a bad entry", "[Profile0]\nName=x\nPath=\n",
+         "No Didezuv profile: {didezuv}" + Native("/profiles.ini") + ": the Path of section [Profile0] is empty"},
+        {"no profiles.ini", "", "No Didezuv profile was found: {didezuv}" + Native("/profiles.ini") + " does not exist"},
+        {"no Didezuv folder", nullptr, "No Didezuv profile was found: the folder {didezuv} does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AppdataTree tree;
+        if (c.profilesIni != nullptr) std::filesystem::create_directories(tree.DidezuvFolder());
+        if (c.profilesIni != nullptr && *c.profilesIni != '\0') tree.WriteProfilesIni(c.profilesIni);
+        std::string expected = c.text;
+        expected.replace(expected.find("{didezuv}"), 9, tree.DidezuvFolder().string());
+        FakeFormView view;
+        Form1 form(view);
+        form.Load();
+        EXPECT_EQ(view.profileText, expected);
+        // Told once, before anything the window shows of the profile's files.
+        EXPECT_EQ(std::count_if(view.events.begin(), view.events.end(),
+                                [](const std::string& event) { return event.rfind("profile: ", 0) == 0; }),
+                  1);
+    }
 }
 
 // ---------------------------------------------------------------- handlers

@@ -20,9 +20,12 @@
 #include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QTabBar>
+#include <QToolTip>
 #include <QtTest>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -168,6 +171,8 @@ private slots:
     void accessibleNamesAndRoles();
     void labelsReadableUnderDarkAndLightPalettes_data();
     void labelsReadableUnderDarkAndLightPalettes();
+    void theWindowTellsWhichProfileItWorksOn();
+    void asTheSuperuserAProfileOfAnotherUserIsRefused();
 };
 
 // The window's controls as it is created (before Load), in pixels, as the
@@ -1455,6 +1460,112 @@ void QtViewTest::picturesFollowThePixelDensity() {
             zephrix::ui::PictureFileName(zephrix::ui::FindLayout(zephrix::ui::Control::cmdSpeedUp, i)->picture));
         QCOMPARE(MadeFrom(button->grab(drawn).toImage(), picture), expected);
     }
+}
+
+namespace {
+
+// Points at a place of the window as the toolkit does when the mouse rests
+// there: the help event goes to the widget under it and on to its parents.
+void RestMouseAt(QtFormView& view, QPoint at) {
+    QWidget* under = view.childAt(at);
+    QWidget* target = under != nullptr ? under : &view;
+    const QPoint local = target->mapFrom(&view, at);
+    QHelpEvent help(QEvent::ToolTip, local, target->mapToGlobal(local));
+    QApplication::sendEvent(target, &help);
+}
+
+}  // namespace
+
+// The window says which profile it works on where it keeps out of the
+// layout's way: to a screen reader as its description, to the mouse as the
+// banner's tooltip (over the banner's images too), nowhere else.
+void QtViewTest::theWindowTellsWhichProfileItWorksOn() {
+    Window window(true);
+    const QString folder = QString::fromStdString(window.userJs.parent_path().string());
+    const QString expected = QStringLiteral("Didezuv profile: default (marked Default=1)\n") + folder;
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(window.view.get());
+    QVERIFY(face != nullptr);
+    QCOMPARE(face->text(QAccessible::Description), expected);
+
+    const QRect banner = window.view->BannerArea();
+    QCOMPARE(banner, QRect(0, 0, 640, 101));
+    QWidget* logo = window.Find("imgDidezuv");
+    QVERIFY(logo != nullptr);
+    for (const QPoint at : {QPoint(20, 20), logo->geometry().center(), QPoint(639, 100)}) {
+        QToolTip::hideText();
+        RestMouseAt(*window.view, at);
+        QTRY_VERIFY2(QToolTip::isVisible(), qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
+        QCOMPARE(QToolTip::text(), expected);
+    }
+    // Below the banner the controls keep their own (none): no profile tip.
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    RestMouseAt(*window.view, window.Find("Label1")->geometry().center() + window.Find("picMenu(0)")->pos());
+    QTest::qWait(50);
+    QVERIFY(!QToolTip::isVisible());
+
+    // Without a Didezuv installation: why there is no profile.
+    Window none(false);
+    QAccessibleInterface* noneFace = QAccessible::queryAccessibleInterface(none.view.get());
+    QVERIFY2(noneFace->text(QAccessible::Description).startsWith(QStringLiteral("No Didezuv profile was found: ")),
+             qPrintable(noneFace->text(QAccessible::Description)));
+}
+
+// Run by the superuser on a profile recorded with IsRelative=0 in another
+// user's folder: the window reads nothing there and writes nothing, and says
+// so in one line, as the command-line tool refuses the same profile.
+void QtViewTest::asTheSuperuserAProfileOfAnotherUserIsRefused() {
+    if (::geteuid() != 0) QSKIP("needs the superuser, who alone can open a profile of another user");
+    const struct passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || nobody->pw_uid == 0) QSKIP("the system has no unprivileged user 'nobody'");
+    Window window(false, false);
+    const std::filesystem::path theirs = window.tree.Root() / "theirs";
+    std::filesystem::create_directories(window.tree.DidezuvFolder());
+    std::filesystem::create_directories(theirs);
+    const std::string saved = "user_pref(\"didezuv.zephrix.misctweak\", 1:0:0:1:0:0:00600);\r\n"
+                              "user_pref(\"didezuv.zephrix.speedmode\", 2);";
+    WriteBytes(theirs / "user.js", saved);
+    WriteBytes(theirs / "user.def", "their backup");
+    for (const auto& path : {theirs, theirs / "user.js", theirs / "user.def"}) {
+        QCOMPARE(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    }
+    window.tree.WriteProfilesIni("[Profile0]\nName=theirs\nIsRelative=0\nPath=" + theirs.string() + "\nDefault=1\n");
+
+    window.view->LoadAndShow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
+    QTRY_COMPARE(window.seen.size(), std::size_t(1));
+    const QString refusal = window.seen[0].text;
+    QVERIFY2(refusal.startsWith(QStringLiteral("Could not open the profile: ") + QString::fromStdString(theirs.string()) +
+                                QStringLiteral(": the profile folder belongs to nobody")),
+             qPrintable(refusal));
+    QVERIFY2(!refusal.contains(u'\n'), qPrintable(refusal));
+    QCOMPARE(window.seen[0].icon, QMessageBox::Warning);
+    // Nothing was read: the window starts as on a first start, not with
+    // their Slow and their tweaks; it names the profile and the refusal.
+    QCOMPARE(window.view->Form().Fields().preferenceFilePath, std::string());
+    QVERIFY(window.Find<QRadioButton>("optSpeedUp(0)")->isChecked());
+    QVERIFY(!window.Find<QCheckBox>("chkMiscTweak(0)")->isChecked());
+    QVERIFY(window.Find("cmdBackup")->isHidden());
+    QVERIFY(window.Find("cmdRestore")->isHidden());
+    const QString description =
+        QAccessible::queryAccessibleInterface(window.view.get())->text(QAccessible::Description);
+    QVERIFY2(description.startsWith(QStringLiteral("Didezuv profile: theirs (marked Default=1)\n")), qPrintable(description));
+    QVERIFY2(description.contains(QStringLiteral("belongs to nobody")), qPrintable(description));
+
+    // Nor does Optimize write there.
+    QTest::mouseClick(window.Find("cmdOptimized"), Qt::LeftButton);
+    QCOMPARE(window.seen.size(), std::size_t(2));
+    QVERIFY2(window.seen[1].text.startsWith(QStringLiteral("Didezuv was not optimized.")), qPrintable(window.seen[1].text));
+    QVERIFY2(window.seen[1].text.contains(QStringLiteral("belongs to nobody")), qPrintable(window.seen[1].text));
+    QCOMPARE(ReadBytes(theirs / "user.js"), saved);
+    QCOMPARE(ReadBytes(theirs / "user.def"), std::string("their backup"));
+    QCOMPARE(zephrix::test::ListFolder(theirs), (std::vector<std::string>{"user.def", "user.js"}));
+    // Backup and restore, were they reached, touch nothing either.
+    window.view->Form().cmdBackup_Click();
+    window.view->Form().cmdRestore_Click();
+    QCOMPARE(window.seen.size(), std::size_t(4));
+    QCOMPARE(ReadBytes(theirs / "user.js"), saved);
+    QCOMPARE(zephrix::test::ListFolder(theirs), (std::vector<std::string>{"user.def", "user.js"}));
 }
 
 int main(int argc, char** argv) {

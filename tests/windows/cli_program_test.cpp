@@ -290,7 +290,7 @@ TEST(CliProgramTest, ProfileFoldersInAnyLanguageAreFoundAndPrintedRight) {
         EXPECT_EQ(status.err, "");
         const std::vector<std::string> lines = LinesOf(status.out);
         ASSERT_GE(lines.size(), 3u) << status.out;
-        EXPECT_EQ(lines[0], "Profile folder:   " + folderText + " (found)");
+        EXPECT_EQ(lines[0], "Profile folder:   " + folderText + " (given with --profile)");
         EXPECT_EQ(lines[1], "Preference file:  " + folderText + "\\user.js (found)");
         // The first Optimize kept the original state, no user.js, as an empty user.def.
         EXPECT_EQ(lines[2], "Backup file:      " + folderText + "\\user.def (found)");
@@ -316,7 +316,7 @@ TEST(CliProgramTest, AConsoleShowsTheFolderNamesAsTheyAre) {
         EXPECT_EQ(status.status, 0u);
         const std::vector<std::wstring> rows = console.Rows();
         ASSERT_GE(rows.size(), 3u);
-        EXPECT_TRUE(rows[0] == L"Profile folder:   " + folder.wstring() + L" (found)") << Utf8Of(rows[0]);
+        EXPECT_TRUE(rows[0] == L"Profile folder:   " + folder.wstring() + L" (given with --profile)") << Utf8Of(rows[0]);
         EXPECT_TRUE(rows[2] == L"Backup file:      " + folder.wstring() + L"\\user.def (missing)") << Utf8Of(rows[2]);
     }
 }

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cwchar>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -563,6 +564,94 @@ TEST_F(Win32Window, TheAboutButtonTellsScreenReadersWhatItDoes) {
     ::CoUninitialize();
     if (!annotates) GTEST_SKIP() << "this system offers no accessibility annotation";
     EXPECT_EQ(name, L"About Didezuv Zephrix");
+}
+
+// The description an accessibility client reads for a window; nullopt when
+// the system's annotation service is missing (Wine's accessibility layer
+// offers none), tried on a window of this test's own.
+std::optional<std::wstring> AnnotatedDescriptionOf(HWND window) {
+    const HWND probe = ::CreateWindowExW(0, L"STATIC", L"x", WS_CHILD, 0, 0, 10, 10, window, nullptr,
+                                         ::GetModuleHandleW(nullptr), nullptr);
+    const auto description = [](HWND of) {
+        std::wstring text = L"(no accessible object)";
+        IAccessible* accessible = nullptr;
+        if (FAILED(::AccessibleObjectFromWindow(of, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                                reinterpret_cast<void**>(&accessible)))) {
+            return text;
+        }
+        VARIANT self;
+        ::VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR read = nullptr;
+        text.clear();
+        if (SUCCEEDED(accessible->get_accDescription(self, &read)) && read != nullptr) text = read;
+        ::SysFreeString(read);
+        accessible->Release();
+        return text;
+    };
+    IAccPropServices* services = nullptr;
+    bool annotates = false;
+    if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                     reinterpret_cast<void**>(&services)))) {
+        annotates = SUCCEEDED(services->SetHwndPropStr(probe, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF,
+                                                       PROPID_ACC_DESCRIPTION, L"probe")) &&
+                    description(probe) == L"probe";
+        services->Release();
+    }
+    ::DestroyWindow(probe);
+    if (!annotates) return std::nullopt;
+    return description(window);
+}
+
+// The window says which profile it works on without a control of its own:
+// as the banner's tooltip, over the banner only.
+TEST_F(Win32Window, TheBannerTellsWhichProfileTheWindowWorksOn) {
+    test::AppdataTree tree;
+    const test::fs::path userJs = tree.MakeProfile();
+    view_->Form().Load();
+    const std::wstring expected =
+        L"Didezuv profile: default (marked Default=1)\r\n" + userJs.parent_path().wstring();
+
+    const HWND tip = view_->ProfileTip();
+    ASSERT_NE(tip, nullptr);
+    ASSERT_EQ(::SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    std::wstring text(1024, L'\0');
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.lpszText = text.data();
+    ASSERT_TRUE(::SendMessageW(tip, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)));
+    text.resize(std::wcslen(text.c_str()));
+    EXPECT_EQ(text, expected);
+    EXPECT_EQ(tool.hwnd, view_->Window());
+    // The whole banner, at the window's density: across the client area,
+    // down to above the row of the tabs and buttons.
+    RECT client{};
+    ::GetClientRect(view_->Window(), &client);
+    const RECT banner = view_->BannerArea();
+    EXPECT_EQ(tool.rect.left, 0);
+    EXPECT_EQ(tool.rect.top, 0);
+    EXPECT_EQ(tool.rect.right, banner.right);
+    EXPECT_EQ(tool.rect.bottom, banner.bottom);
+    EXPECT_EQ(banner.right, client.right);
+    const ControlLayout* about = ui::FindLayout(Control::cmdAbout);
+    ASSERT_NE(about, nullptr);
+    EXPECT_GT(banner.bottom, view_->Scaled(about->top) * 9 / 10);
+    EXPECT_LE(banner.bottom, view_->Scaled(about->top));
+}
+
+// The same text is the window's description for a screen reader.
+TEST_F(Win32Window, ScreenReadersReadWhichProfileTheWindowWorksOn) {
+    test::AppdataTree tree;
+    const test::fs::path userJs = tree.MakeProfile();
+    view_->Form().Load();
+    const std::wstring expected =
+        L"Didezuv profile: default (marked Default=1)\r\n" + userJs.parent_path().wstring();
+    ASSERT_TRUE(SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+    const std::optional<std::wstring> described = AnnotatedDescriptionOf(view_->Window());
+    ::CoUninitialize();
+    if (!described) GTEST_SKIP() << "this system offers no accessibility annotation";
+    EXPECT_EQ(*described, expected);
 }
 
 // The scaling of the pictures: each new pixel is the average of what it

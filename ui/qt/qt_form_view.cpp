@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -545,6 +547,31 @@ void QtFormView::OpenWebAddress(const std::string& address) {
 }
 
 void QtFormView::ProcessPendingMessages() { QCoreApplication::processEvents(); }
+
+void QtFormView::SetProfileText(const std::string& text) {
+    profileText_ = QString::fromStdString(text);
+    // Read with the window's name when it gets the focus; the tooltip shows
+    // it to whoever points at the banner.
+    setAccessibleDescription(profileText_);
+}
+
+QRect QtFormView::BannerArea() const { return QRect(QPoint(0, 0), banner_.deviceIndependentSize().toSize()); }
+
+bool QtFormView::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        // The images on the banner have no tooltip of their own: theirs comes
+        // here, at the window's place.
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (!profileText_.isEmpty() && BannerArea().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), profileText_, this, BannerArea());
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
 
 void QtFormView::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);

@@ -70,9 +70,16 @@ public:
     MessageAnswer ShowMessageBox(const Message& message) override;
     void OpenWebAddress(const std::string& address) override;
     void ProcessPendingMessages() override;
+    // The window's accessible description, and the tooltip of the banner.
+    void SetProfileText(const std::string& text) override;
+
+    // Where the banner lies in the window.
+    QRect BannerArea() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Over the banner (its images included), the tooltip is the profile's.
+    bool event(QEvent* event) override;
 
 private:
     void BuildControls();
@@ -93,6 +100,7 @@ private:
     std::map<std::pair<Control, int>, QWidget*> controls_;
     QPixmap banner_;
     QPixmap bannerDoubleSize_;
+    QString profileText_;
     MessageBoxRunner messageBoxRunner_;
     WebOpener webOpener_;
     bool quitAfterFirstFrame_ = false;

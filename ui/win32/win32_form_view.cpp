@@ -63,20 +63,31 @@ bool IsButtonKind(ControlKind kind) {
            kind == ControlKind::OptionButton || kind == ControlKind::CheckBox || kind == ControlKind::Frame;
 }
 
-// Gives a control an accessible name of its own through the system's
-// accessibility annotation, leaving its window text as it is: the "?" button
-// shows "?" but tells a screen reader what it does. Without the service (an
-// old system) the control keeps its window text as its name.
-void AnnotateAccessibleName(HWND control, const std::wstring& name) {
+// Gives a control an accessible name (or description) of its own through
+// the system's accessibility annotation, leaving its window text as it is:
+// the "?" button shows "?" but tells a screen reader what it does. Without
+// the service (an old system) the control keeps its window text as its name.
+void AnnotateAccessible(HWND control, const MSAAPROPID& property, const std::wstring& text) {
     const HRESULT com = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IAccPropServices* services = nullptr;
     if (SUCCEEDED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
                                      reinterpret_cast<void**>(&services)))) {
-        services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
-                                 name.c_str());
+        services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, property, text.c_str());
         services->Release();
     }
     if (SUCCEEDED(com)) ::CoUninitialize();
+}
+
+// The one tool of the profile's tooltip: the form's banner. The size of the
+// common controls' version 5 structure, which version 6 takes as well.
+constexpr UINT_PTR kProfileToolId = 1;
+TOOLINFOW ProfileTool(HWND window) {
+    TOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.uFlags = TTF_SUBCLASS;
+    tool.hwnd = window;
+    tool.uId = kProfileToolId;
+    return tool;
 }
 
 // Whether a font is drawn from a bitmap of fixed sizes (neither TrueType nor
@@ -143,6 +154,7 @@ bool Win32FormView::Create() {
     SetUpSlider();
     LayOut();
     NameForScreenReaders();
+    CreateProfileTip();
     return true;
 }
 
@@ -346,7 +358,52 @@ void Win32FormView::SetUpSlider() {
 // The "?" button shows "?" but tells a screen reader what it does.
 void Win32FormView::NameForScreenReaders() {
     if (const HWND about = Find(Control::cmdAbout, 0)) {
-        AnnotateAccessibleName(about, Wide(std::string(AccessibleName(Control::cmdAbout))));
+        AnnotateAccessible(about, PROPID_ACC_NAME, Wide(std::string(AccessibleName(Control::cmdAbout))));
+    }
+}
+
+void Win32FormView::CreateProfileTip() {
+    profileTip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                    instance_, nullptr);
+    if (profileTip_ == nullptr) return;
+    TOOLINFOW tool = ProfileTool(window_);
+    tool.lpszText = profileText_.data();
+    tool.rect = BannerArea();
+    ::SendMessageW(profileTip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+    PlaceProfileTip();
+}
+
+void Win32FormView::PlaceProfileTip() {
+    if (profileTip_ == nullptr) return;
+    TOOLINFOW tool = ProfileTool(window_);
+    tool.rect = BannerArea();
+    ::SendMessageW(profileTip_, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+    // A width makes the tooltip keep the text's line breaks.
+    ::SendMessageW(profileTip_, TTM_SETMAXTIPWIDTH, 0, Scaled(kClientWidth));
+}
+
+RECT Win32FormView::BannerArea() const {
+    BITMAP info{};
+    if (const HBITMAP banner = PictureBitmap(Picture::Banner); banner != nullptr && ::GetObjectW(banner, sizeof info, &info) != 0) {
+        return RECT{0, 0, info.bmWidth, info.bmHeight};
+    }
+    // Without the picture: the band above the first row of controls.
+    const ControlLayout* about = FindLayout(Control::cmdAbout);
+    return RECT{0, 0, Scaled(kClientWidth), Scaled(about != nullptr ? about->top : 0)};
+}
+
+void Win32FormView::SetProfileText(const std::string& text) {
+    profileText_.clear();
+    for (const wchar_t c : Wide(text)) {
+        if (c == L'\n') profileText_ += L'\r';
+        profileText_ += c;
+    }
+    if (window_ != nullptr) AnnotateAccessible(window_, PROPID_ACC_DESCRIPTION, profileText_);
+    if (profileTip_ != nullptr) {
+        TOOLINFOW tool = ProfileTool(window_);
+        tool.lpszText = profileText_.data();
+        ::SendMessageW(profileTip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
     }
 }
 
@@ -429,6 +486,7 @@ void Win32FormView::LayOut() {
                        reinterpret_cast<WPARAM>(made.layout->boldDarkRed ? labelFont_ : dialogFont_), TRUE);
     }
     FitDelayLabelFont();
+    PlaceProfileTip();
     for (HGDIOBJ object : retired_) ::DeleteObject(object);
     retired_.clear();
     // The window's own icon in the sizes this density asks for.

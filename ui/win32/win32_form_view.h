@@ -76,6 +76,14 @@ public:
     MessageAnswer ShowMessageBox(const Message& message) override;
     void OpenWebAddress(const std::string& address) override;
     void ProcessPendingMessages() override;
+    // The window's accessible description, and the tooltip of the banner.
+    void SetProfileText(const std::string& text) override;
+
+    // The tooltip window that shows the profile over the banner; null when
+    // the system gave none.
+    HWND ProfileTip() const { return profileTip_; }
+    // Where the banner lies in the client area, at the window's density.
+    RECT BannerArea() const;
 
 private:
     struct BuiltControl {
@@ -101,6 +109,8 @@ private:
     void FillTabStrip();
     void SetUpSlider();
     void NameForScreenReaders();
+    void CreateProfileTip();
+    void PlaceProfileTip();
 
     bool CreateControl(const ControlLayout& row, HWND parent);
     // The fonts and pictures for dpi_; the old ones are deleted once no
@@ -146,6 +156,8 @@ private:
     std::vector<HGDIOBJ> retired_;  // fonts no control uses once LayOut has run
     HBRUSH faceBrush_ = nullptr;
     std::array<HANDLE, kPictureCount> pictures_{};  // by Picture, at dpi_: bitmaps and icons
+    HWND profileTip_ = nullptr;     // owned by the window
+    std::wstring profileText_;      // its lines end with CR LF
     HICON bigIcon_ = nullptr;  // the window's own icon at its density, two sizes
     HICON smallIcon_ = nullptr;
     // The place of a control that lost the focus by being hidden, until the
