@@ -30,9 +30,9 @@ int RunBackup(Session& s) {
     Describe(s, target);
     if (target.missing) return TargetFailed(s, target);
     const std::string& preferenceFile = target.preferenceFile;
-    const std::string backupFile = BackupFilePath(preferenceFile);
+    const std::string backupFile = UserDefPath(preferenceFile);
     s.result["backupFile"] = PathJson(backupFile);
-    if (BackupFileFound(preferenceFile) && SameBytes(preferenceFile, backupFile)) {
+    if (UserDefFound(preferenceFile) && SameBytes(preferenceFile, backupFile)) {
         // Nothing to copy, and so nothing to ask.
         t.out << EscapeControlBytes(backupFile) << " already holds the bytes of " << EscapeControlBytes(preferenceFile)
               << "; nothing was copied\n";

@@ -193,7 +193,7 @@ int RunOptimize(Session& s) {
     // written (the same read); when they cannot be read, nothing is written.
     if (snapshot.userJs.state == FileRead::State::kUnreadable) {
         Failure unread = snapshot.userJs.unreadable;
-        unread.action = "Could not read the preference file";
+        unread.action = "Could not read user.js";
         return Failed(s, unread);
     }
     Choices choices = SavedChoicesIn(snapshot.userJs.bytes);
@@ -203,7 +203,7 @@ int RunOptimize(Session& s) {
     request.kind = ChangeKind::kOptimize;
     // The selection text always has its seven fields.
     request.newUserJs =
-        ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(std::string()));
+        ComposeUserJs(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(std::string()));
     request.force = s.line.force;
     return RunChange(s, target, snapshot, request, "optimized", " already holds these choices; it was not rewritten",
                      kOptimizedMessage);
@@ -215,7 +215,7 @@ int RunRestore(Session& s) {
     const Target target = ResolveTarget(s, "Could not restore user.js");
     Describe(s, target);
     if (target.missing) return TargetFailed(s, target);
-    s.result["backupFile"] = PathJson(BackupFilePath(target.preferenceFile));
+    s.result["backupFile"] = PathJson(UserDefPath(target.preferenceFile));
     platform::ProfileLock lock;
     const ProfileSnapshot snapshot = ReadTarget(s, target, lock);
     ChangeRequest request;

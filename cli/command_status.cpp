@@ -56,7 +56,7 @@ Choices ReadChoices(const std::string& path, bool& saved, std::string& state, Fa
             state = "not a file";
         } else {
             *failure = why;
-            Explain(failure, "Could not read the preference file", path);
+            Explain(failure, "Could not read user.js", path);
         }
         return DesignTimeChoices();
     }
@@ -89,7 +89,7 @@ StatusReport GatherStatus(Session& s, Failure* failure) {
     report.nothingSaved = "no profile";
     if (report.hasProfile) {
         report.preferenceFileState = state;
-        report.backupFile = BackupFilePath(target.preferenceFile);
+        report.backupFile = UserDefPath(target.preferenceFile);
         report.backupFileFound = platform::FileExists(report.backupFile);
         const bool found = report.preferenceFileState == "found";
         report.saved = found && saved;

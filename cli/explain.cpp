@@ -49,7 +49,7 @@ nlohmann::json ExplainChoices(const Choices& choices, std::ostream& out) {
 int RunExplain(Session& s) {
     s.result["savedChoices"] = nullptr;
     Choices choices = DesignTimeChoices();
-    const Target target = ResolveTarget(s, "Could not read the preference file");
+    const Target target = ResolveTarget(s, "Could not read user.js");
     Describe(s, target);
     // A default profile that is not there explains the first choices; a
     // folder named with --profile must exist.
@@ -60,7 +60,7 @@ int RunExplain(Session& s) {
         std::string content;
         if (Failure why; !platform::ReadWholeFile(target.preferenceFile, content, &why)) {
             if (why.kind != FailureKind::kMissing && why.kind != FailureKind::kNotAFile) {
-                Explain(&why, "Could not read the preference file", target.preferenceFile);
+                Explain(&why, "Could not read user.js", target.preferenceFile);
                 return Failed(s, why);
             }
         } else if (HoldsSavedChoices(content)) {

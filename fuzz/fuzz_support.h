@@ -86,7 +86,7 @@ inline bool IsShowable(const Choices& choices) {
 inline void CheckWriteThenRead(const Choices& choices, MemoryFile& file) {
     const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
     ZEPHRIX_FUZZ_CHECK(block.has_value());
-    const std::string written = ComposePreferenceFile(choices.speedMode, *block);
+    const std::string written = ComposeUserJs(choices.speedMode, *block);
 
     const std::string digit = FindMarkerValue(written, kSpeedModeKey, 1);
     ZEPHRIX_FUZZ_CHECK(digit == std::string(1, static_cast<char>('0' + choices.speedMode)));

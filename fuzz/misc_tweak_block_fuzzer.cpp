@@ -40,7 +40,7 @@ void CheckAnyText(std::string_view text) {
     ZEPHRIX_FUZZ_CHECK(ComposeMiscTweakBlock(text) == expected);
 
     for (SpeedMode mode = kFast; mode <= kSlow; ++mode) {
-        const std::string file = ComposePreferenceFile(mode, *block);
+        const std::string file = ComposeUserJs(mode, *block);
         ZEPHRIX_FUZZ_CHECK(FindMarkerValue(file, kSpeedModeKey, 1) == std::string(1, static_cast<char>('0' + mode)));
         if (code.find(kTweakMarkerKey) == std::string::npos) {
             ZEPHRIX_FUZZ_CHECK(FindMarkerValue(file, kTweakMarkerKey, kTweakStateCodeLength) ==

@@ -7,7 +7,7 @@ set(ZEPHRIX_FUZZ_TARGETS
   tweak_code_marker
   tweak_state_code
   misc_tweak_block
-  stored_preferences)
+  prefs_js)
 set(ZEPHRIX_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # Adds the executable `target` running the fuzz target `name`, built with the

@@ -7,20 +7,20 @@
 
 namespace zephrix {
 
-std::string BackupFilePath(const std::string& preferenceFilePath) {
+std::string UserDefPath(const std::string& preferenceFilePath) {
     const std::size_t dot = preferenceFilePath.rfind('.');
     if (dot == std::string::npos) return preferenceFilePath + ".def";
     return preferenceFilePath.substr(0, dot + 1) + "def";
 }
 
-bool BackupFileFound(const std::string& preferenceFilePath) {
+bool UserDefFound(const std::string& preferenceFilePath) {
     // Hidden, system and read-only backups are found too: the user's.
-    return platform::FileExists(BackupFilePath(preferenceFilePath));
+    return platform::FileExists(UserDefPath(preferenceFilePath));
 }
 
 BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& ask, Failure* failure) {
-    const std::string backup = BackupFilePath(path);
-    if (BackupFileFound(path)) {
+    const std::string backup = UserDefPath(path);
+    if (UserDefFound(path)) {
         const Message question{kOverwriteBackupQuestion, MessageIcon::Question, MessageButtons::YesNo, {}};
         const MessageAnswer answer = ask ? ask(question) : MessageAnswer::No;
         if (answer != MessageAnswer::Yes) return BackupResult::Declined;
@@ -29,7 +29,7 @@ BackupResult BackupPreferenceFile(std::string path, const MessageBoxFunction& as
     // an old one's read-only, hidden and system attributes stay.
     if (!platform::ReplaceFileWithCopy(path, backup, failure, platform::AccessFrom::kSource,
                                        platform::TargetAttributes::kKept)) {
-        Explain(failure, "Could not back up the preference file", path + " -> " + backup);
+        Explain(failure, "Could not back up user.js", path + " -> " + backup);
         return BackupResult::Failed;
     }
     return BackupResult::Copied;

@@ -11,11 +11,11 @@ inline constexpr const char* kOverwriteBackupQuestion = "Backup file is already 
 inline constexpr const char* kRestoredMessage = "Your settings has been restored successfuly";
 
 // Everything up to and including the last "." of the path, then "def".
-std::string BackupFilePath(const std::string& preferenceFilePath);
+std::string UserDefPath(const std::string& preferenceFilePath);
 
 // True when the backup file of the preference file is there, whatever its
 // read-only, hidden and system attributes (the overwrite question's look-up).
-bool BackupFileFound(const std::string& preferenceFilePath);
+bool UserDefFound(const std::string& preferenceFilePath);
 
 enum class BackupResult { Copied, Declined, Failed };
 

@@ -28,7 +28,7 @@ std::string SpeedModeMarker(SpeedMode mode) {
     return PreferenceText(kSpeedModeKey, std::to_string(mode));
 }
 
-std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock) {
+std::string ComposeUserJs(SpeedMode mode, std::string_view miscBlock) {
     std::string bytes = SpeedProfileBlock(mode);
     bytes += miscBlock;
     bytes += SpeedModeMarker(mode);
@@ -44,7 +44,7 @@ WriteResult WritePreferenceFile(std::int32_t mode, const std::string& path, std:
     }
     ChangeRequest request;
     request.kind = ChangeKind::kOptimize;
-    request.newUserJs = ComposePreferenceFile(static_cast<SpeedMode>(mode), miscBlock);
+    request.newUserJs = ComposeUserJs(static_cast<SpeedMode>(mode), miscBlock);
     request.force = options.force;
     request.overwriteUnread = options.overwriteUnread;
     ProfileChange ignored;
@@ -73,14 +73,14 @@ bool ApplySpeedMode(std::int32_t mode, Failure* failure, ProfileChange* change, 
         // profile that a bad entry names. The user is shown the folder that
         // was searched (or profiles.ini), not a path with an empty profile.
         if (failure != nullptr) *failure = notLocated;
-        Explain(failure, "Could not write the preference file", profile.didezuvFolder);
+        Explain(failure, "Could not write user.js", profile.didezuvFolder);
         return false;
     }
     // Run by the superuser, never into a profile of another user than the
     // one it acts for: the file would be the superuser's.
     if (Failure whose; IsSpeedMode(mode) && !platform::FolderIsOfCurrentUser(profile.folder, &whose)) {
         if (failure != nullptr) *failure = whose;
-        Explain(failure, "Could not write the preference file", profile.folder);
+        Explain(failure, "Could not write user.js", profile.folder);
         return false;
     }
     // A copy: a handler that runs nested inside the write may build a new block.

@@ -23,10 +23,10 @@ std::string SpeedModeMarker(SpeedMode mode);
 
 // The whole new preference file for a mode: its block, the miscellaneous-
 // tweaks block as given, the marker.
-std::string ComposePreferenceFile(SpeedMode mode, std::string_view miscBlock);
+std::string ComposeUserJs(SpeedMode mode, std::string_view miscBlock);
 
 // The one write of the preference file at `path` for a mode (0, 1 or 2; any
-// other writes nothing and fails): ComposePreferenceFile(mode, miscBlock),
+// other writes nothing and fails): ComposeUserJs(mode, miscBlock),
 // through ChangeProfile (profile_change.h): under Didezuv's profile lock,
 // a user.js of the user's own kept as user.def first, our old values taken
 // back out of prefs.js. The old file is replaced in one step: on failure it

@@ -6,7 +6,7 @@
 #include "optimizer/backup_restore.h"
 #include "optimizer/preference_format.h"
 #include "optimizer/saved_choices.h"
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 
 namespace zephrix {
 namespace {
@@ -116,7 +116,7 @@ Failure PlanKeep(const ProfileSnapshot& snapshot, const ChangeRequest& request, 
     const bool unread = user.state == FileRead::State::kUnreadable;
     const bool ours = user.Present() && HoldsSavedChoices(user.bytes);
     if (ours) return {};
-    const bool own = unread || (user.Present() && IsUsersOwnPreferenceFile(user.bytes));
+    const bool own = unread || (user.Present() && IsUsersOwnUserJs(user.bytes));
     if (def.state == FileRead::State::kMissing && (own || request.kind == ChangeKind::kOptimize)) {
         if (!def.unwritable) {
             plan.keepUserJsAs = plan.files.userDef;
@@ -161,13 +161,13 @@ ProfileFiles ProfileFilesOf(const std::string& userJsPath) {
     ProfileFiles files;
     files.folder = FolderOfFile(userJsPath);
     files.userJs = userJsPath;
-    files.userDef = BackupFilePath(userJsPath);
-    files.prefsJs = StoredPreferencesPath(userJsPath);
+    files.userDef = UserDefPath(userJsPath);
+    files.prefsJs = PrefsJsPath(userJsPath);
     files.prefsDef = PrefsRecordPath(userJsPath);
     return files;
 }
 
-bool IsUsersOwnPreferenceFile(std::string_view bytes) { return HoldsSomething(bytes) && !HoldsSavedChoices(bytes); }
+bool IsUsersOwnUserJs(std::string_view bytes) { return HoldsSomething(bytes) && !HoldsSavedChoices(bytes); }
 
 ProfileSnapshot ReadProfile(const std::string& userJsPath, platform::ProfileLock* lock) {
     ProfileSnapshot snapshot;

@@ -29,7 +29,7 @@
 //  - The user's own prefs.js line for each preference our user.js takes
 //    over is recorded in prefs.def, and given back when the preference leaves
 //    our user.js; a preference with no such entry leaves prefs.js where it
-//    holds the old user.js's value (stored_preferences.h).
+//    holds the old user.js's value (prefs_js.h).
 //
 // Why prefs.js comes before user.js: cut off between the two, the old user.js
 // is still there and gives its values again at Didezuv's next start, so the
@@ -186,6 +186,6 @@ WriteResult ChangeProfile(const std::string& userJsPath, const ChangeRequest& re
 
 // True when user.js holds neither of our markers but something else: a
 // file of the user's own.
-bool IsUsersOwnPreferenceFile(std::string_view bytes);
+bool IsUsersOwnUserJs(std::string_view bytes);
 
 }  // namespace zephrix

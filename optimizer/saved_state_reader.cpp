@@ -10,9 +10,9 @@
 namespace zephrix {
 namespace {
 
-bool ReadPreferenceFile(const std::string& path, std::string& content, Failure* failure) {
+bool ReadUserJs(const std::string& path, std::string& content, Failure* failure) {
     if (!platform::ReadWholeFile(path, content, failure)) {
-        Explain(failure, "Could not read the preference file", path);
+        Explain(failure, "Could not read user.js", path);
         return false;
     }
     return true;
@@ -40,7 +40,7 @@ std::string FindMarkerValue(std::string_view content, std::string_view key, std:
 
 std::int16_t ReadSpeedMode(std::string path, Failure* failure) {
     std::string content;
-    if (!ReadPreferenceFile(path, content, failure)) return 0;
+    if (!ReadUserJs(path, content, failure)) return 0;
     const std::size_t position = content.rfind(kSpeedModeKey);
     if (position != std::string::npos) {
         const std::string digit = FindMarkerValue(content, kSpeedModeKey, 1);
@@ -57,7 +57,7 @@ std::int16_t ReadSpeedMode(std::string path, Failure* failure) {
 
 std::string ReadTweakStateCode(std::string path, Failure* failure) {
     std::string content;
-    if (!ReadPreferenceFile(path, content, failure)) return {};
+    if (!ReadUserJs(path, content, failure)) return {};
     std::string code = FindMarkerValue(content, kTweakMarkerKey, kTweakStateCodeLength);
     ProcessPendingMessages();
     return code;
@@ -73,7 +73,7 @@ SavedMarkers SavedMarkersIn(std::string_view content) {
 
 SavedMarkers ReadSavedMarkers(std::string path, Failure* failure) {
     std::string content;
-    if (!ReadPreferenceFile(path, content, failure)) return {};
+    if (!ReadUserJs(path, content, failure)) return {};
     const SavedMarkers markers = SavedMarkersIn(content);
     ProcessPendingMessages();
     return markers;

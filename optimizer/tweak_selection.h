@@ -111,7 +111,7 @@ std::optional<std::string> ComposeMiscTweakBlock(std::string_view selectionText)
 // that completed, empty until the first. ApplySpeedMode and the three
 // Write...Profile operations write it. Other callers pass a block of their
 // own to the pure functions instead (ComposeMiscTweakBlock,
-// ComposePreferenceFile, WritePreferenceFile).
+// ComposeUserJs, WritePreferenceFile).
 extern std::string miscTweakBlock;
 
 // Puts ComposeMiscTweakBlock(selectionText) in miscTweakBlock. A text with

@@ -28,9 +28,9 @@ struct FakeMessageBox {
     }
 };
 
-TEST(BackupFilePathTest, ReplacesTheExtensionAfterTheLastDot) {
-    EXPECT_EQ(BackupFilePath("/a/Profiles/abcd1234.default/user.js"), "/a/Profiles/abcd1234.default/user.def");
-    EXPECT_EQ(BackupFilePath("C:\\x.y\\user.js"), "C:\\x.y\\user.def");
+TEST(UserDefPathTest, ReplacesTheExtensionAfterTheLastDot) {
+    EXPECT_EQ(UserDefPath("/a/Profiles/abcd1234.default/user.js"), "/a/Profiles/abcd1234.default/user.def");
+    EXPECT_EQ(UserDefPath("C:\\x.y\\user.js"), "C:\\x.y\\user.def");
 }
 
 class BackupRestoreTest : public ::testing::Test {
@@ -73,7 +73,7 @@ TEST_F(BackupRestoreTest, AFailedBackupKeepsTheOldOne) {
     EXPECT_EQ(BackupPreferenceFile(userJs.string(), box.Function(), &failure), BackupResult::Failed)
         << "the preference file is missing";
     EXPECT_EQ(ReadBytes(userDef), "old backup");
-    EXPECT_EQ(failure.action, "Could not back up the preference file");
+    EXPECT_EQ(failure.action, "Could not back up user.js");
     EXPECT_FALSE(failure.reason.empty());
     EXPECT_EQ(test::ListFolder(userJs.parent_path()), std::vector<std::string>{"user.def"});
 }

@@ -17,7 +17,7 @@
 
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_change.h"
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/platform.h"
 #include "test_support.h"
@@ -30,7 +30,7 @@ using test::WriteBytes;
 namespace fs = std::filesystem;
 
 std::string Block() { return ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or(""); }
-std::string FileFor(SpeedMode mode) { return ComposePreferenceFile(mode, Block()); }
+std::string FileFor(SpeedMode mode) { return ComposeUserJs(mode, Block()); }
 
 const std::string kOwnUserDef = "// my own\r\nuser_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
 const char* const kUsersMaxTextRun = "user_pref(\"content.maxtextrun\", 4000);";

@@ -35,7 +35,7 @@ using test::WriteBytes;
 namespace fs = std::filesystem;
 
 std::string Slow() {
-    return ComposePreferenceFile(kSlow, ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or(""));
+    return ComposeUserJs(kSlow, ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or(""));
 }
 
 // A profile that ran with our Slow user.js: Didezuv copied its values into

@@ -291,7 +291,7 @@ TEST_F(ThreeProfiles, AllProfilesRunsOnEachAndOneFailureStopsNone) {
     ASSERT_EQ(errors.size(), 3u) << text.err;
     EXPECT_EQ(errors[0].rfind("default: zephrix: " + (default_ / "user.def").string() + " was made, empty", 0), 0u);
     EXPECT_EQ(errors[1].rfind("w\xC3\xB6rk:    zephrix: " + (work_ / "user.def").string() + " was made, empty", 0), 0u);
-    EXPECT_EQ(errors[2].rfind("spare:   zephrix: Could not read the preference file: " + (spare_ / "user.js").string() +
+    EXPECT_EQ(errors[2].rfind("spare:   zephrix: Could not read user.js: " + (spare_ / "user.js").string() +
                                   ": ",
                               0),
               0u)

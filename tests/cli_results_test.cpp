@@ -300,8 +300,8 @@ TEST(MessageTextTest, ControlBytesAreEscapedAndNothingElse) {
         {"C:\\Users\\\xC3\xA9", "C:\\Users\\\xC3\xA9"},  // backslashes and UTF-8 stay
     };
     for (const Case& c : cases) EXPECT_EQ(EscapeControlBytes(c.text), c.shown) << c.text;
-    const Failure failure{FailureKind::kNoAccess, "Could not write the preference file", "/p/a\nb/user.js", "Permission denied"};
-    EXPECT_EQ(failure.Describe(), "Could not write the preference file: /p/a\\x0Ab/user.js: Permission denied");
+    const Failure failure{FailureKind::kNoAccess, "Could not write user.js", "/p/a\nb/user.js", "Permission denied"};
+    EXPECT_EQ(failure.Describe(), "Could not write user.js: /p/a\\x0Ab/user.js: Permission denied");
 }
 
 // A path that is not valid UTF-8 is given in JSON with its stray bytes (and

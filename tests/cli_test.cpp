@@ -159,7 +159,7 @@ TEST(CommandLineTest, FailuresExitWith1AndOneClearLine) {
         << result.err;
     result = RunTool({"backup"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("Could not back up the preference file"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Could not back up user.js"), std::string::npos) << result.err;
 }
 
 TEST(CommandLineTest, BackupAsksBeforeOverwritingAndRestorePutsItBack) {
@@ -315,7 +315,7 @@ TEST(CommandLineTest, StatusFailsRatherThanShowTheDefaultsForUnreadChoices) {
         }
         EXPECT_EQ(result.status, cli::kFailed) << "call " << n;
         EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
-        if (result.err.rfind("zephrix: Could not read the preference file: " + userJs.string() + ": ", 0) == 0) {
+        if (result.err.rfind("zephrix: Could not read user.js: " + userJs.string() + ": ", 0) == 0) {
             readFailureSeen = true;
         }
         EXPECT_EQ(result.out.find("Speed mode:"), std::string::npos) << "call " << n << "\n" << result.out;

@@ -62,7 +62,7 @@ TEST(PreferenceCatalogTest, EveryWrittenPreferenceIsExplainedAndExplainListsExac
     for (const Choices& choices : EveryKindOfChoice()) {
         const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
         ASSERT_TRUE(block.has_value());
-        const std::multiset<Line> fileLines = ParseLines(ComposePreferenceFile(choices.speedMode, *block));
+        const std::multiset<Line> fileLines = ParseLines(ComposeUserJs(choices.speedMode, *block));
         ASSERT_FALSE(fileLines.empty());
 
         std::multiset<Line> withoutMarkers;

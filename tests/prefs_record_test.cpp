@@ -16,7 +16,7 @@
 #include "optimizer/backup_restore.h"
 #include "optimizer/preference_writer.h"
 #include "optimizer/profile_change.h"
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 #include "optimizer/tweak_selection.h"
 #include "platform/platform.h"
 #include "test_support.h"

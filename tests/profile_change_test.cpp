@@ -33,7 +33,7 @@ using test::kMaxTextRunLine;
 using test::kPrefsJsAfterSlow;
 
 std::string Block() { return ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or(""); }
-std::string FileFor(SpeedMode mode) { return ComposePreferenceFile(mode, Block()); }
+std::string FileFor(SpeedMode mode) { return ComposeUserJs(mode, Block()); }
 
 class ProfileChangeTest : public ::testing::Test {
 protected:

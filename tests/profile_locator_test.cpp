@@ -193,7 +193,7 @@ TEST_P(ProfileLocatorTableTest, LocatesAsDidezuvChoosesOrRefuses) {
         Failure writeFailure;
         EXPECT_FALSE(ApplySpeedMode(kFast, &writeFailure));
         EXPECT_EQ(writeFailure.kind, c.kind);
-        EXPECT_EQ(writeFailure.action, "Could not write the preference file");
+        EXPECT_EQ(writeFailure.action, "Could not write user.js");
         EXPECT_EQ(writeFailure.reason, failure.reason);
         EXPECT_EQ(UserJsFiles(tree.Root()), std::vector<std::string>{});
         // Asked one by one too: the folders a bad entry could have meant.
@@ -451,7 +451,7 @@ TEST(ProfileLocatorTest, WithoutAppdataThereIsNoDidezuvFolder) {
     Failure writeFailure;
     EXPECT_FALSE(ApplySpeedMode(kFast, &writeFailure));
     EXPECT_EQ(writeFailure.kind, FailureKind::kNoProfile);
-    EXPECT_EQ(writeFailure.Describe(), "Could not write the preference file: no Didezuv profile was found: APPDATA is not set");
+    EXPECT_EQ(writeFailure.Describe(), "Could not write user.js: no Didezuv profile was found: APPDATA is not set");
 }
 
 // Whole paths on Windows name a drive or a server; one rooted on the current

@@ -201,7 +201,7 @@ TEST(ReadersTest, AFileReplacedDuringTheReadNeverMixesTwoFilesChoices) {
     const auto fileFor = [](const Choices& choices) {
         const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
         EXPECT_TRUE(block.has_value());
-        return ComposePreferenceFile(choices.speedMode, block.value_or(""));
+        return ComposeUserJs(choices.speedMode, block.value_or(""));
     };
     const std::string firstFile = fileFor(first);
     const std::string secondFile = fileFor(second);

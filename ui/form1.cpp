@@ -167,7 +167,7 @@ void Form1::cmdOptimized_Click() {
         // Backup's place at once (a Backup now would only overwrite it).
         ShowBackupOrRestoreButton();
         ShowMessage({kOptimizedMessage, MessageIcon::Information, MessageButtons::Ok, version::kTitle});
-        ShowStoredPreferencesFailure(change);
+        ShowPrefsJsFailure(change);
     } else {
         ShowFailure("Didezuv was not optimized.", failure);
     }
@@ -192,7 +192,7 @@ void Form1::cmdBackup_Click() {
     }
     // Restore takes the place of Backup whenever there is a backup to restore:
     // a fresh copy, or the old one kept after No or after a failed copy.
-    if (BackupFileFound(fields_.preferenceFilePath)) {
+    if (UserDefFound(fields_.preferenceFilePath)) {
         view_.SetVisible(Control::cmdBackup, 0, false);
         view_.SetVisible(Control::cmdRestore, 0, true);
     }
@@ -219,7 +219,7 @@ void Form1::cmdRestore_Click() {
             return show(message);
         };
         if (RestorePreferenceFile(fields_.preferenceFilePath, showAfterKept, &failure, &change)) {
-            ShowStoredPreferencesFailure(change);
+            ShowPrefsJsFailure(change);
             // The window shows what the restored file holds, read back as at
             // its start, so that the next Optimize never undoes the restore.
             ApplyChoices(LoadSavedChoices(fields_.preferenceFilePath));
@@ -235,9 +235,9 @@ bool Form1::AskToCloseDidezuv() {
            MessageAnswer::Retry;
 }
 
-void Form1::ShowStoredPreferencesFailure(const ProfileChange& change) {
+void Form1::ShowPrefsJsFailure(const ProfileChange& change) {
     if (!change.prefsJsFailure) return;
-    ShowMessage({StoredPreferencesFailureText(change.prefsJsFailure), MessageIcon::Warning, MessageButtons::Ok,
+    ShowMessage({PrefsJsFailureText(change.prefsJsFailure), MessageIcon::Warning, MessageButtons::Ok,
                  version::kTitle});
 }
 
@@ -306,7 +306,7 @@ void Form1::ShowFirstPageOnly() {
 void Form1::ShowBackupOrRestoreButton() {
     const std::string& path = fields_.preferenceFilePath;
     const bool preferenceFileFound = platform::FileExists(path);
-    const bool backupFound = BackupFileFound(path);
+    const bool backupFound = UserDefFound(path);
     // The one that goes is hidden first, so that the focus it had passes to
     // the one that takes its place.
     const Control shown = backupFound ? Control::cmdRestore : Control::cmdBackup;
@@ -377,7 +377,7 @@ std::string OwnFileKeptText(const std::string& backupPath) {
            "\nso that Restore can put it back.";
 }
 
-std::string StoredPreferencesFailureText(const Failure& failure) {
+std::string PrefsJsFailureText(const Failure& failure) {
     return FailureText("user.js was written, but Didezuv's prefs.js could not be cleaned up: Didezuv may keep our "
                        "old values for the preferences the new user.js no longer gives.",
                        failure);

@@ -164,7 +164,7 @@ std::string OverwriteUnreadQuestion(const Failure& failure);
 // The information box when Optimize kept a user.js of the user's own as
 // user.def, and the warning when prefs.js could not be cleaned up.
 std::string OwnFileKeptText(const std::string& backupPath);
-std::string StoredPreferencesFailureText(const Failure& failure);
+std::string PrefsJsFailureText(const Failure& failure);
 
 // Which profile the window works on, for the view: "Didezuv profile: NAME
 // (why)" and its folder on the next line; with `refused`, the refusal on a
@@ -240,7 +240,7 @@ private:
     MessageAnswer ShowMessage(Message message);
     // The warning while Didezuv runs with the profile: true for Retry.
     bool AskToCloseDidezuv();
-    void ShowStoredPreferencesFailure(const ProfileChange& change);
+    void ShowPrefsJsFailure(const ProfileChange& change);
     void ShowFailure(const std::string& heading, const Failure& failure);
 
     FormView& view_;

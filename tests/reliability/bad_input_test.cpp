@@ -51,7 +51,7 @@ constexpr const char* kDesignTimeSelection = "true:false:true:false:false:false:
 std::string SavedFile() {
     const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(SavedChoices()));
     EXPECT_TRUE(block.has_value());
-    return ComposePreferenceFile(kSlow, block.value_or(""));
+    return ComposeUserJs(kSlow, block.value_or(""));
 }
 
 std::string Utf16(const std::string& ascii) {
@@ -167,7 +167,7 @@ TEST_P(BadPreferenceFileTest, OptimizeReplacesItWholeOrKeepsEverything) {
         // Exactly user.js changed (through a link: the file it links to), and
         // it holds the new bytes.
         EXPECT_EQ(fs::is_symlink(userJs_), GetParam().throughLink);
-        EXPECT_EQ(ReadBytes(userJs_), ComposePreferenceFile(kMedium, *ComposeMiscTweakBlock(kDesignTimeSelection)));
+        EXPECT_EQ(ReadBytes(userJs_), ComposeUserJs(kMedium, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const fs::path changed = GetParam().throughLink ? fs::canonical(userJs_) : userJs_;
         const std::string name = changed.lexically_relative(tree_.Root()).string();
         // A file that holds none of our markers as bytes (the user's own, or
@@ -337,7 +337,7 @@ TEST_P(BadProfilesIniTest, TheWriteGoesWhereTheLocatorSaysAndNowhereElse) {
     ASSERT_EQ(written, GetParam().written) << failure.Describe();
     Snapshot after = TakeSnapshot(tree.Root());
     if (written) {
-        EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
+        EXPECT_EQ(ReadBytes(userJs), ComposeUserJs(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
         const std::string name = userJs.lexically_normal().lexically_relative(tree.Root()).string();
         EXPECT_EQ(after.erase(name), 1u) << name << " is where the file was expected";
         // The first Optimize's own files beside it: the original state (no
@@ -375,11 +375,11 @@ TEST(BadInputTest, AFileBiggerThanTheMemoryIsRefusedNotFatal) {
     // status shows no defaults in place of the choices it could not read.
     const reliability::ProgramRun status = reliability::RunProgram({"status"}, AppdataIs(tree));
     EXPECT_TRUE(status.exited && status.status == 1) << status.err;
-    EXPECT_EQ(status.err, "zephrix: Could not read the preference file: " + userJs.string() + ": File too large\n");
+    EXPECT_EQ(status.err, "zephrix: Could not read user.js: " + userJs.string() + ": File too large\n");
     const reliability::ProgramRun optimize = reliability::RunProgram({"optimize"}, AppdataIs(tree));
     ASSERT_TRUE(optimize.exited) << "ended by signal " << optimize.status;
     EXPECT_EQ(optimize.status, 1);
-    EXPECT_EQ(optimize.err, "zephrix: Could not read the preference file: " + userJs.string() + ": File too large\n");
+    EXPECT_EQ(optimize.err, "zephrix: Could not read user.js: " + userJs.string() + ": File too large\n");
     EXPECT_EQ(fs::file_size(userJs), 1ull << 40);
 
     // The window writes over it only when the user said so.
@@ -388,7 +388,7 @@ TEST(BadInputTest, AFileBiggerThanTheMemoryIsRefusedNotFatal) {
     EXPECT_EQ(failure.kind, FailureKind::kTooLarge);
     EXPECT_EQ(fs::file_size(userJs), 1ull << 40);
     ASSERT_TRUE(ApplySpeedMode(kFast, nullptr, nullptr, WriteOptions{false, true}));
-    EXPECT_EQ(ReadBytes(userJs), ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
+    EXPECT_EQ(ReadBytes(userJs), ComposeUserJs(kFast, *ComposeMiscTweakBlock(kDesignTimeSelection)));
 }
 
 // The real command-line tool on bad input: it never dies of a signal; a
@@ -410,19 +410,19 @@ const BadInputRun kBadInputRuns[] = {
          return AppdataIs(tree);
      },
      // Nothing to start from and nothing to replace: the read says why.
-     {"optimize"}, 1, "Could not read the preference file"},
+     {"optimize"}, 1, "Could not read user.js"},
     {"OptimizeWithUserJsAFifo",
      [](AppdataTree& tree) {
          EXPECT_EQ(::mkfifo(tree.MakeProfile().c_str(), 0644), 0);
          return AppdataIs(tree);
      },
-     {"optimize", "--mode", "fast"}, 1, "Could not read the preference file"},
+     {"optimize", "--mode", "fast"}, 1, "Could not read user.js"},
     {"BackupWithUserJsADanglingLink",
      [](AppdataTree& tree) {
          fs::create_symlink(tree.Root() / "gone.js", tree.MakeProfile());
          return AppdataIs(tree);
      },
-     {"backup"}, 1, "Could not back up the preference file"},
+     {"backup"}, 1, "Could not back up user.js"},
     {"RestoreWithUserJsAFolder",
      [](AppdataTree& tree) {
          const fs::path userJs = tree.MakeProfile();

@@ -48,7 +48,7 @@
 
 #include "optimizer/preference_writer.h"
 #include "optimizer/saved_choices.h"
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ Run RandomOptimize(std::mt19937& random, const Files& current) {
     choices.sliderValue = choices.clickOnly ? 0 : static_cast<std::int32_t>(random() % (kMaxMenuDelay + 1));
     run.arguments.push_back("--menu");
     run.arguments.push_back(choices.clickOnly ? "click" : std::to_string(choices.sliderValue));
-    run.expected.js = ComposePreferenceFile(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(""));
+    run.expected.js = ComposeUserJs(choices.speedMode, ComposeMiscTweakBlock(SelectionText(choices)).value_or(""));
     run.expected.def = !current.def && IsUsersOwn(current.js) ? std::optional(current.js) : current.def;
     PlanPrefs(current, run.expected.js, run);
     return run;

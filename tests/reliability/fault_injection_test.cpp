@@ -44,7 +44,7 @@ Choices SavedChoices() {
 std::string FileFor(const Choices& choices) {
     const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
     EXPECT_TRUE(block.has_value());
-    return ComposePreferenceFile(choices.speedMode, block.value_or(""));
+    return ComposeUserJs(choices.speedMode, block.value_or(""));
 }
 
 // Every failing step of the manifest writer is skipped: it always returns, it

@@ -292,7 +292,7 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             const fs::path userDef = userJs.parent_path() / "user.def";
             // Ours, of the same mode: no copy of it is kept, no record changes,
             // and the first file written is user.js.
-            const std::string oldUserJs = ComposePreferenceFile(kFast, *ComposeMiscTweakBlock("false:true:true:false:true:true:250"));
+            const std::string oldUserJs = ComposeUserJs(kFast, *ComposeMiscTweakBlock("false:true:true:false:true:true:250"));
             WriteBytes(userJs, oldUserJs);
             WriteBytes(userDef, "old user.def");
             const char* const selection = "true:false:true:false:false:false:65000";
@@ -310,7 +310,7 @@ TEST(TemporaryFilesTest, AnEndingSignalRemovesTheTemporaryFile) {
             std::string expectedJs = oldUserJs;
             std::string expectedDef = "old user.def";
             if (s.replaced && operation == "optimize") {
-                expectedJs = ComposePreferenceFile(kFast, *ComposeMiscTweakBlock(selection));
+                expectedJs = ComposeUserJs(kFast, *ComposeMiscTweakBlock(selection));
             }
             EXPECT_EQ(ReadBytes(userJs), expectedJs) << what;
             EXPECT_EQ(ReadBytes(userDef), expectedDef) << what;

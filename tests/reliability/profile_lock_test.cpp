@@ -33,7 +33,7 @@ using test::WriteBytes;
 namespace fs = std::filesystem;
 
 std::string Block() { return ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or(""); }
-std::string FileFor(SpeedMode mode) { return ComposePreferenceFile(mode, Block()); }
+std::string FileFor(SpeedMode mode) { return ComposeUserJs(mode, Block()); }
 
 // What another process meets when it asks for Didezuv's lock now, as Didezuv
 // does at its start (a write lock on the whole of .parentlock, never

@@ -33,7 +33,7 @@ TEST(RoundTripTest, EveryChoiceOfTheWindowIsReadBackFromTheWrittenFile) {
                 const std::string selection = SelectionText(choices);
                 const std::optional<std::string> block = ComposeMiscTweakBlock(selection);
                 ASSERT_TRUE(block.has_value()) << selection;
-                const std::string file = ComposePreferenceFile(mode, *block);
+                const std::string file = ComposeUserJs(mode, *block);
                 const std::string digit = FindMarkerValue(file, kSpeedModeKey, 1);
                 const std::string code = FindMarkerValue(file, kTweakMarkerKey, kTweakStateCodeLength);
                 const DecodedTweaks decoded = DecodeTweakStateCode(code);
@@ -63,7 +63,7 @@ TEST(RoundTripTest, AGrayedBoxReadsBackUnchecked) {
     const std::optional<std::string> block = ComposeMiscTweakBlock(SelectionText(choices));
     ASSERT_TRUE(block.has_value());
     const DecodedTweaks decoded = DecodeTweakStateCode(
-        FindMarkerValue(ComposePreferenceFile(kMedium, *block), kTweakMarkerKey, kTweakStateCodeLength));
+        FindMarkerValue(ComposeUserJs(kMedium, *block), kTweakMarkerKey, kTweakStateCodeLength));
     ASSERT_EQ(decoded.count, kTweakCount + 1);
     EXPECT_EQ(decoded.selection.checkStates, (CheckStates{kUnchecked, kChecked, kUnchecked, kUnchecked, kUnchecked, kChecked}));
     EXPECT_FALSE(decoded.selection.clickOnly);

@@ -564,7 +564,7 @@ TEST_P(BackupButtonsAtLoad, AtMostOneShows) {
     AppdataTree tree;
     const auto userJs = tree.MakeProfile();
     if (c.userJs) WriteBytes(userJs, "user_pref(\"a\", 1);\r\n");
-    if (c.userDef) WriteBytes(BackupFilePath(userJs.string()), "user_pref(\"b\", 2);\r\n");
+    if (c.userDef) WriteBytes(UserDefPath(userJs.string()), "user_pref(\"b\", 2);\r\n");
     FakeFormView view;
     Form1 form(view);
     form.Load();
@@ -584,7 +584,7 @@ protected:
     void SetUp() override {
         userJs_ = tree_.MakeProfile();
         WriteBytes(userJs_, kCurrent);
-        userDef_ = BackupFilePath(userJs_.string());
+        userDef_ = UserDefPath(userJs_.string());
     }
     void LoadWithBackup(const std::optional<std::string>& backup) {
         if (backup) WriteBytes(userDef_, *backup);
@@ -671,7 +671,7 @@ TEST_F(Form1Backup, RestorePutsTheBackupBackEveryTime) {
 // choices, so that the next Optimize writes them again rather than undo the
 // restore.
 TEST_F(Form1Backup, AfterARestoreTheWindowShowsTheRestoredChoices) {
-    const std::string saved = ComposePreferenceFile(kSlow, ComposeMiscTweakBlock("false:true:true:false:true:true:250").value_or(""));
+    const std::string saved = ComposeUserJs(kSlow, ComposeMiscTweakBlock("false:true:true:false:true:true:250").value_or(""));
     LoadWithBackup(saved);
     form_.cmdRestore_Click();
     ASSERT_EQ(ReadBytes(userJs_), saved);
@@ -778,7 +778,7 @@ protected:
     void SetUp() override {
         userJs_ = tree_.MakeProfile();
         prefsJs_ = userJs_.parent_path() / "prefs.js";
-        WriteBytes(userJs_, ComposePreferenceFile(kSlow, ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or("")));
+        WriteBytes(userJs_, ComposeUserJs(kSlow, ComposeMiscTweakBlock("true:false:true:false:false:false:65000").value_or("")));
         WriteBytes(prefsJs_, kStoredAfterSlow);
         form_.Load();
     }
@@ -819,7 +819,7 @@ TEST_F(Form1Profile, OptimizeWhileDidezuvRunsAsksToCloseItFirst) {
 
 TEST_F(Form1Profile, RestoreWhileDidezuvRunsAsksToCloseItFirst) {
     const std::string own = "user_pref(\"browser.startup.homepage\", \"about:blank\");\r\n";
-    WriteBytes(BackupFilePath(userJs_.string()), own);
+    WriteBytes(UserDefPath(userJs_.string()), own);
     const std::string slow = ReadBytes(userJs_);
     HeldProfileLock running(userJs_.parent_path());
     view_.answers = {MessageAnswer::Cancel};
@@ -859,9 +859,9 @@ TEST_F(Form1Profile, TheUsersOwnUserJsIsKeptAndSaidSoBeforeTheMessage) {
     form_.cmdOptimized_Click();
     ASSERT_EQ(view_.messages.size(), 2u);
     EXPECT_EQ(BoxKind(view_.messages[0]), OkBox(MessageIcon::Information));
-    EXPECT_NE(view_.messages[0].text.find(BackupFilePath(userJs_.string())), std::string::npos);
+    EXPECT_NE(view_.messages[0].text.find(UserDefPath(userJs_.string())), std::string::npos);
     EXPECT_EQ(view_.messages[1].text, "Your didezuv has been optimized successfuly");
-    EXPECT_EQ(ReadBytes(BackupFilePath(userJs_.string())), own);
+    EXPECT_EQ(ReadBytes(UserDefPath(userJs_.string())), own);
 }
 
 }  // namespace

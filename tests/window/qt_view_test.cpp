@@ -649,10 +649,10 @@ void QtViewTest::optimizeShowsItsMessage() {
     // One sentence on three single-spaced lines, the path on the middle one.
     const QStringList lines = window.seen[0].text.split(u'\n');
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[1], QString::fromStdString(zephrix::BackupFilePath(window.userJs.string())));
+    QCOMPARE(lines[1], QString::fromStdString(zephrix::UserDefPath(window.userJs.string())));
     QCOMPARE(window.seen[0].icon, QMessageBox::Information);
     QCOMPARE(window.seen[0].title, QStringLiteral("Didezuv Zephrix"));
-    QCOMPARE(ReadBytes(zephrix::BackupFilePath(window.userJs.string())), own);
+    QCOMPARE(ReadBytes(zephrix::UserDefPath(window.userJs.string())), own);
     QCOMPARE(window.seen[1].text, QStringLiteral("Your didezuv has been optimized successfuly"));
     QCOMPARE(window.seen[1].title, QStringLiteral("Didezuv Zephrix"));
     QCOMPARE(window.seen[1].icon, QMessageBox::Information);
@@ -792,7 +792,7 @@ void QtViewTest::theFirstOptimizeKeepsTheOriginalAndRestoreTakesBackupsPlace() {
     QCOMPARE(window.seen[1].text, QStringLiteral("Your didezuv has been optimized successfuly"));
     QVERIFY(!backup->isVisible());
     QVERIFY(restore->isVisible());
-    QCOMPARE(ReadBytes(zephrix::BackupFilePath(window.userJs.string())), std::string("user_pref(\"keep\", 1);\r\n"));
+    QCOMPARE(ReadBytes(zephrix::UserDefPath(window.userJs.string())), std::string("user_pref(\"keep\", 1);\r\n"));
 }
 
 // After a restore the window shows what the restored file holds, so that the
@@ -800,9 +800,9 @@ void QtViewTest::theFirstOptimizeKeepsTheOriginalAndRestoreTakesBackupsPlace() {
 void QtViewTest::aRestoreShowsTheRestoredChoices() {
     Window window(true, false, kOursFast);
     const std::string saved =
-        zephrix::ComposePreferenceFile(zephrix::kSlow,
+        zephrix::ComposeUserJs(zephrix::kSlow,
                                        zephrix::ComposeMiscTweakBlock("false:true:true:false:true:true:250").value_or(""));
-    WriteBytes(zephrix::BackupFilePath(window.userJs.string()), saved);
+    WriteBytes(zephrix::UserDefPath(window.userJs.string()), saved);
     window.view->LoadAndShow();
     QVERIFY(QTest::qWaitForWindowExposed(window.view.get()));
     auto* restore = window.Find<QPushButton>("cmdRestore");
@@ -829,7 +829,7 @@ void QtViewTest::backupThenRestore() {
     QVERIFY(window.seen.empty());
     QVERIFY(!backup->isVisible());
     QVERIFY(restore->isVisible());
-    const std::filesystem::path userDef = zephrix::BackupFilePath(window.userJs.string());
+    const std::filesystem::path userDef = zephrix::UserDefPath(window.userJs.string());
     QCOMPARE(ReadBytes(userDef), ReadBytes(window.userJs));
 
     // (The program's own: a restore keeps no copy of it.)

@@ -416,12 +416,12 @@ TEST(FileAttributesTest, EachFileKeepsWhatItShould) {
         };
 
         // Optimize: Slow's content.maxtextrun leaves prefs.js.
-        write(userJs, ComposePreferenceFile(kSlow, block), attribute);
+        write(userJs, ComposeUserJs(kSlow, block), attribute);
         write(prefsJs, "user_pref(\"content.maxtextrun\", 8191);\n" + usersOwn, attribute);
         Failure failure;
         ASSERT_EQ(WritePreferenceFile(kFast, userJs.string(), block, &failure), WriteResult::kWritten)
             << failure.Describe();
-        EXPECT_EQ(test::ReadBytes(userJs), ComposePreferenceFile(kFast, block));
+        EXPECT_EQ(test::ReadBytes(userJs), ComposeUserJs(kFast, block));
         EXPECT_EQ(attributesOf(userJs), 0u) << "user.js";
         EXPECT_EQ(test::ReadBytes(prefsJs), usersOwn);
         EXPECT_EQ(attributesOf(prefsJs), attribute) << "prefs.js";
@@ -448,7 +448,7 @@ TEST(FileAttributesTest, EachFileKeepsWhatItShould) {
 
         // Restore: user.js gets normal attributes, user.def keeps its own.
         // (user.js is the program's own, so no copy of it is kept.)
-        write(userJs, ComposePreferenceFile(kSlow, block), attribute);
+        write(userJs, ComposeUserJs(kSlow, block), attribute);
         ASSERT_TRUE(RestorePreferenceFile(userJs.string(), nullptr, &failure)) << failure.Describe();
         EXPECT_EQ(test::ReadBytes(userJs), "user_pref(\"browser.startup.page\", 1);\n");
         EXPECT_EQ(attributesOf(userJs), 0u) << "user.js, restored";

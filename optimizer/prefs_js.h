@@ -19,14 +19,14 @@
 namespace zephrix {
 
 // prefs.js in the profile folder of the preference file at `preferenceFilePath`.
-std::string StoredPreferencesPath(const std::string& preferenceFilePath);
+std::string PrefsJsPath(const std::string& preferenceFilePath);
 
 // Whether the program itself writes a preference of this name: the catalog's
 // names and the two markers.
 bool IsOwnPreference(std::string_view name);
 
 // What leaves prefs.js when user.js goes from `oldUserJs` to `newUserJs`.
-struct StoredPreferencesCleanup {
+struct PrefsJsCleanup {
     std::string bytes;                      // the new prefs.js
     std::vector<std::string> removedLines;  // the lines that leave it, without their line end
     bool Changed() const { return !removedLines.empty(); }
@@ -48,7 +48,7 @@ struct StoredPreferencesCleanup {
 // else stays, and so does everything Didezuv may not apply. Every other byte
 // is kept as it was: the header, the other lines, their order and their
 // line ends. A line leaves together with its LF.
-StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferences, std::string_view oldUserJs,
+PrefsJsCleanup CleanPrefsJs(std::string_view storedPreferences, std::string_view oldUserJs,
                                                 std::string_view newUserJs);
 
 // ---- The record of the user's own values (prefs.def) -----------------------
@@ -64,7 +64,7 @@ StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferenc
 // one, or goes when there was none, whatever value prefs.js holds by then;
 // the entry then leaves the record. A preference with no entry (a profile
 // tuned before the record existed) leaves by the value-matched rule of
-// CleanStoredPreferences; while prefs.js is written it is in the record as a
+// CleanPrefsJs; while prefs.js is written it is in the record as a
 // give-back to no line, so that a prefs.js write that fails (user.js is
 // replaced all the same) leaves it pending. Where prefs.js cannot be changed
 // now (Didezuv runs, it cannot be read or cannot be written), the give-backs

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 #include "test_support.h"
 
 namespace zephrix {
@@ -61,7 +61,7 @@ class CleanupTable : public ::testing::TestWithParam<CleanupCase> {};
 // text with exactly those lines (and their LF) cut out.
 TEST_P(CleanupTable, RemovesExactlyTheLinesOfTheTable) {
     const CleanupCase& c = GetParam();
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(c.stored, c.oldUserJs, c.newUserJs);
+    const PrefsJsCleanup cleanup = CleanPrefsJs(c.stored, c.oldUserJs, c.newUserJs);
     EXPECT_EQ(cleanup.removedLines, c.removed);
     std::string expected = c.stored;
     for (const std::string& line : c.removed) expected = Without(expected, line + "\n");
@@ -74,7 +74,7 @@ const std::string kMaxTextRun5000 = "user_pref(\"content.maxtextrun\", 5000);";
 const std::string kSpeedMarker2 = "user_pref(\"didezuv.zephrix.speedmode\", 2);";
 
 INSTANTIATE_TEST_SUITE_P(
-    StoredPreferences, CleanupTable,
+    PrefsJs, CleanupTable,
     ::testing::Values(
         // (a), (b) and (c) hold: Slow gave content.maxtextrun, Fast does not.
         // The speed-mode marker goes as well; values Fast gives again stay
@@ -180,14 +180,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The tweak marker's value is nothing Didezuv can hold: its line (a quoted
 // one, as a user might have made it) stays although the name is ours.
-TEST(StoredPreferencesTest, TheTweakMarkerLineStays) {
+TEST(PrefsJsTest, TheTweakMarkerLineStays) {
     const std::string stored = kHeader + "user_pref(\"didezuv.zephrix.misctweak\", \"1:0:1:0:0:0:65000\");\n";
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(stored, kSlowUserJs, "");
+    const PrefsJsCleanup cleanup = CleanPrefsJs(stored, kSlowUserJs, "");
     EXPECT_TRUE(cleanup.removedLines.empty());
     EXPECT_EQ(cleanup.bytes, stored);
 }
 
-TEST(StoredPreferencesTest, OwnPreferencesAreTheCatalogAndTheMarkers) {
+TEST(PrefsJsTest, OwnPreferencesAreTheCatalogAndTheMarkers) {
     for (const char* name : {"content.maxtextrun", "browser.cache.memory.capacity", "ui.submenuDelay",
                              "config.trim_on_minimize", "didezuv.zephrix.speedmode", "didezuv.zephrix.misctweak"}) {
         EXPECT_TRUE(IsOwnPreference(name)) << name;
@@ -202,41 +202,41 @@ TEST(StoredPreferencesTest, OwnPreferencesAreTheCatalogAndTheMarkers) {
 // and holds a `;` (so that where reading goes on after it is not sure).
 // Only the lines Didezuv surely applies alone leave (a CR LF line with its
 // CR); everything else keeps its bytes.
-TEST(StoredPreferencesTest, AMalformedFileKeepsEveryByteThatIsNotALineOfOurs) {
+TEST(PrefsJsTest, AMalformedFileKeepsEveryByteThatIsNotALineOfOurs) {
     const std::string head = "\xEF\xBB\xBFgarbage\n" + kMaxTextRun + "\r\n";
     const std::string leaving = kMaxTextRun + "\r\n";
     const std::string tail = kMaxTextRun + " user_pref(\"x\", 1);\n" + "user_pref(\"unclosed, 8191);\n" + kMaxTextRun +
                              "\n" + kMaxTextRun;
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(head + leaving + tail, kSlowUserJs, kFastUserJs);
+    const PrefsJsCleanup cleanup = CleanPrefsJs(head + leaving + tail, kSlowUserJs, kFastUserJs);
     EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
     EXPECT_EQ(cleanup.bytes, head + tail);
 }
 
 // The last line, without a line end, leaves as well.
-TEST(StoredPreferencesTest, TheLastLineWithoutALineEndLeaves) {
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(kHeader + kMaxTextRun, kSlowUserJs, kFastUserJs);
+TEST(PrefsJsTest, TheLastLineWithoutALineEndLeaves) {
+    const PrefsJsCleanup cleanup = CleanPrefsJs(kHeader + kMaxTextRun, kSlowUserJs, kFastUserJs);
     EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
     EXPECT_EQ(cleanup.bytes, kHeader);
 }
 
 // A huge prefs.js (40 MB of the user's own lines) with one line of ours in
 // the middle: that line leaves, the rest is the same text.
-TEST(StoredPreferencesTest, AHugeFileLosesOnlyTheLineOfOurs) {
+TEST(PrefsJsTest, AHugeFileLosesOnlyTheLineOfOurs) {
     std::string half;
     for (int i = 0; half.size() < 20u * 1024 * 1024; ++i) {
         half += "user_pref(\"extensions.item" + std::to_string(i) + ".setting\", \"value \\\"" + std::to_string(i) +
                 "\\\"\");\n";
     }
     const std::string stored = kHeader + half + kMaxTextRun + "\n" + half;
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(stored, kSlowUserJs, kFastUserJs);
+    const PrefsJsCleanup cleanup = CleanPrefsJs(stored, kSlowUserJs, kFastUserJs);
     EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
     EXPECT_TRUE(cleanup.bytes == kHeader + half + half) << "the other lines changed";
 }
 
-TEST(StoredPreferencesTest, PrefsJsLiesBesideUserJs) {
-    EXPECT_EQ(StoredPreferencesPath("/home/a/.mozilla/didezuv/x.default/user.js"),
+TEST(PrefsJsTest, PrefsJsLiesBesideUserJs) {
+    EXPECT_EQ(PrefsJsPath("/home/a/.mozilla/didezuv/x.default/user.js"),
               "/home/a/.mozilla/didezuv/x.default/prefs.js");
-    EXPECT_EQ(StoredPreferencesPath("C:\\Users\\a\\x.default\\user.js"), "C:\\Users\\a\\x.default\\prefs.js");
+    EXPECT_EQ(PrefsJsPath("C:\\Users\\a\\x.default\\user.js"), "C:\\Users\\a\\x.default\\prefs.js");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Fuzzes CleanStoredPreferences. The input is split at its first two NUL
+// Fuzzes CleanPrefsJs. The input is split at its first two NUL
 // bytes into prefs.js, the old user.js and the new user.js, which is all the
 // rest, NUL bytes included (missing parts are empty). Whatever they hold:
-//  - exactly the lines that the reference reading (stored_preferences_reference.h)
+//  - exactly the lines that the reference reading (prefs_js_reference.h)
 //    takes out leave, and the new prefs.js is the old one without them;
 //  - what Didezuv reads from the new prefs.js is what it read from the old
 //    one less the statements of those lines, in the same order;
@@ -15,8 +15,8 @@
 
 #include "fuzz_support.h"
 #include "optimizer/preference_statements.h"
-#include "optimizer/stored_preferences.h"
-#include "stored_preferences_reference.h"
+#include "optimizer/prefs_js.h"
+#include "prefs_js_reference.h"
 
 namespace {
 
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view oldUserJs = NextPart(input);
     const std::string_view newUserJs = input;
 
-    const StoredPreferencesCleanup cleanup = CleanStoredPreferences(stored, oldUserJs, newUserJs);
-    const StoredPreferencesCleanup expected = fuzz::reference::Clean(stored, oldUserJs, newUserJs);
+    const PrefsJsCleanup cleanup = CleanPrefsJs(stored, oldUserJs, newUserJs);
+    const PrefsJsCleanup expected = fuzz::reference::Clean(stored, oldUserJs, newUserJs);
     ZEPHRIX_FUZZ_CHECK(cleanup.removedLines == expected.removedLines);
     ZEPHRIX_FUZZ_CHECK(cleanup.bytes == expected.bytes);
 
@@ -88,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ZEPHRIX_FUZZ_CHECK(removed == cleanup.removedLines.size() && kept == after.size());
     ZEPHRIX_FUZZ_CHECK(beforeToTheEnd == afterToTheEnd);
     if (oldUserJs == newUserJs) ZEPHRIX_FUZZ_CHECK(!cleanup.Changed() && cleanup.bytes == stored);
-    ZEPHRIX_FUZZ_CHECK(!CleanStoredPreferences(cleanup.bytes, oldUserJs, newUserJs).Changed());
+    ZEPHRIX_FUZZ_CHECK(!CleanPrefsJs(cleanup.bytes, oldUserJs, newUserJs).Changed());
     return 0;
 }

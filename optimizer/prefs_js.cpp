@@ -1,4 +1,4 @@
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 
 #include <algorithm>
 #include <map>
@@ -10,7 +10,7 @@
 
 namespace zephrix {
 
-std::string StoredPreferencesPath(const std::string& preferenceFilePath) {
+std::string PrefsJsPath(const std::string& preferenceFilePath) {
     const std::size_t cut = preferenceFilePath.find_last_of("/\\");
     return (cut == std::string::npos ? std::string() : preferenceFilePath.substr(0, cut + 1)) + "prefs.js";
 }
@@ -62,9 +62,9 @@ std::string_view WithoutLineEnd(std::string_view line) {
 
 }  // namespace
 
-StoredPreferencesCleanup CleanStoredPreferences(std::string_view storedPreferences, std::string_view oldUserJs,
+PrefsJsCleanup CleanPrefsJs(std::string_view storedPreferences, std::string_view oldUserJs,
                                                 std::string_view newUserJs) {
-    StoredPreferencesCleanup cleanup;
+    PrefsJsCleanup cleanup;
     // Name and value of each preference to take back: surely given by the
     // old user.js, not given by the new one, as far as both can be read.
     std::map<std::string, PreferenceValue, std::less<>> leaving;

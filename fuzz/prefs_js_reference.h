@@ -4,7 +4,7 @@
 // apart from optimizer/preference_statements.cpp from the same rules (see
 // the header of optimizer/preference_statements.h), and the clean-up of
 // prefs.js on top of it. The fuzz target checks that the program's
-// CleanStoredPreferences takes out exactly the lines this one does. Speed
+// CleanPrefsJs takes out exactly the lines this one does. Speed
 // does not matter here; plainness does: code points are decoded into a
 // u32string, lines are cut first and looked up by position.
 
@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "optimizer/stored_preferences.h"
+#include "optimizer/prefs_js.h"
 
 namespace zephrix::fuzz::reference {
 
@@ -367,9 +367,9 @@ inline bool OnlyCommentsAfter(std::string_view rest) {
     return true;
 }
 
-inline StoredPreferencesCleanup Clean(std::string_view stored, std::string_view oldUserJs,
+inline PrefsJsCleanup Clean(std::string_view stored, std::string_view oldUserJs,
                                       std::string_view newUserJs) {
-    StoredPreferencesCleanup result;
+    PrefsJsCleanup result;
     const auto before = Given(oldUserJs);
     const auto after = Given(newUserJs);
     std::map<std::string, Kept> leaving;
