@@ -145,6 +145,37 @@ std::string_view Slice(std::string_view text, TextRange range) {
     return text.substr(range.begin, range.end - range.begin);
 }
 
+// The names whose lines in prefs.js a change may look at: those the new
+// user.js takes over, those it gives back, those that leave by the older
+// rule.
+std::vector<std::string_view> NamesOfInterest(const OwnPreferencesGiven* before, const OwnPreferencesGiven& after,
+                                              const PrefsRecord& record) {
+    std::vector<std::string_view> names;
+    for (const auto& [name, value] : after.last) {
+        if (before == nullptr || !before->last.contains(name)) names.push_back(name);
+    }
+    for (const auto& [name, line] : record) {
+        if (!after.last.contains(name)) names.push_back(name);
+    }
+    if (before != nullptr) {
+        for (const auto& [name, value] : before->last) {
+            if (!after.last.contains(name)) names.push_back(name);
+        }
+    }
+    return names;
+}
+
+// Whether prefs.js may hold a statement of one of the names: it holds the
+// name as written, or an escape, which may spell a name otherwise (Didezuv
+// itself writes no \x or \u escape, so its own files rarely need the reader
+// when nothing of ours is in them).
+bool MayHoldAny(std::string_view text, const std::vector<std::string_view>& names) {
+    if (names.empty()) return false;
+    if (text.find("\\x") != std::string_view::npos || text.find("\\u") != std::string_view::npos) return true;
+    return std::any_of(names.begin(), names.end(),
+                       [text](std::string_view name) { return text.find(name) != std::string_view::npos; });
+}
+
 }  // namespace
 
 PrefsRecord ParsePrefsRecord(std::string_view text) {
@@ -207,7 +238,9 @@ PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::
     if (oldUserJs) before = ReadOwnPreferencesGiven(*oldUserJs);
     const bool readable = prefs.state == PrefsJsInput::State::kReadable;
     bool prefsReadToEnd = true;
-    const auto held = readable ? ReadHeld(prefs.text, prefsReadToEnd) : std::map<std::string, Held, std::less<>>{};
+    const auto held = readable && MayHoldAny(prefs.text, NamesOfInterest(before ? &*before : nullptr, after, record))
+                          ? ReadHeld(prefs.text, prefsReadToEnd)
+                          : std::map<std::string, Held, std::less<>>{};
     const auto heldOf = [&held](std::string_view name) -> const Held* {
         const auto found = held.find(name);
         return found == held.end() ? nullptr : &found->second;
