@@ -293,7 +293,7 @@ TEST(CliProgramTest, ProfileFoldersInAnyLanguageAreFoundAndPrintedRight) {
         EXPECT_EQ(lines[0], "Profile folder:   " + folderText + " (given with --profile)");
         EXPECT_EQ(lines[1], "Preference file:  " + folderText + "\\user.js (found)");
         // The first Optimize kept the original state, no user.js, as an empty user.def.
-        EXPECT_EQ(lines[2], "Backup file:      " + folderText + "\\user.def (found)");
+        EXPECT_EQ(lines[2], "Backup file:      " + folderText + "\\user.def (found; it holds an empty user.js)");
     }
 }
 
@@ -485,7 +485,9 @@ TEST(CliProgramTest, AUserDefWithAnyAttributeIsTheBackup) {
         const auto attributeKept = [&] { return (::GetFileAttributesW(userDef.c_str()) & attribute) != 0; };
 
         const ProgramRun status = run({L"status"});
-        EXPECT_NE(status.out.find("\\user.def (found)"), std::string::npos) << status.out;
+        EXPECT_NE(status.out.find("\\user.def (found; it holds your own user.js (not written by this program))"),
+                  std::string::npos)
+            << status.out;
         EXPECT_TRUE(FlagOf(ParsedJson(run({L"status", L"--json"})), "backupFileFound"));
 
         const ProgramRun declined = run({L"backup", L"--json"});
