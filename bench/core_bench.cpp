@@ -97,18 +97,24 @@ std::string TypicalPrefsJs(const std::string& ours) {
     return text + ours;
 }
 
-// Medium then Slow: Slow gives every name Medium gives, so nothing leaves
-// and prefs.js is only read. Slow then Fast: one line leaves.
-void BM_CleanPrefsJs(benchmark::State& state) {
+// The plan of what a change does to prefs.js and its record. Medium then
+// Slow: Slow gives every name Medium gives, so nothing leaves and prefs.js is
+// only read (it holds a line of a name that Slow takes over, so it is read
+// statement by statement). Slow then Fast: one line leaves.
+void BM_PlanPrefsJsChange(benchmark::State& state) {
     const bool lineLeaves = state.range(0) != 0;
     const std::string block = ComposeMiscTweakBlock("false:true:true:false:true:true:250").value_or("");
     const std::string from = ComposeUserJs(lineLeaves ? kSlow : kMedium, block);
     const std::string to = ComposeUserJs(lineLeaves ? kFast : kSlow, block);
     const std::string stored = TypicalPrefsJs("user_pref(\"content.maxtextrun\", 8191);\n");
-    for (auto _ : state) benchmark::DoNotOptimize(CleanPrefsJs(stored, from, to));
+    PrefsJsInput prefsJs;
+    prefsJs.state = PrefsJsInput::State::kReadable;
+    prefsJs.text = stored;
+    prefsJs.changeable = true;
+    for (auto _ : state) benchmark::DoNotOptimize(PlanPrefsJsChange(from, to, prefsJs, {}));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * stored.size()));
 }
-BENCHMARK(BM_CleanPrefsJs)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlanPrefsJsChange)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,12 +1,15 @@
-// Fuzzes CleanPrefsJs. The input is split at its first two NUL
-// bytes into prefs.js, the old user.js and the new user.js, which is all the
-// rest, NUL bytes included (missing parts are empty). Whatever they hold:
+// Fuzzes the value-matched rule of what leaves prefs.js: the plan of a
+// change (PlanPrefsJsChange) with no record, on a prefs.js that may be
+// written. The input is split at its first two NUL bytes into prefs.js, the
+// old user.js and the new user.js, which is all the rest, NUL bytes included
+// (missing parts are empty). Whatever they hold:
 //  - exactly the lines that the reference reading (prefs_js_reference.h)
 //    takes out leave, and the new prefs.js is the old one without them;
 //  - what Didezuv reads from the new prefs.js is what it read from the old
 //    one less the statements of those lines, in the same order;
-//  - nothing is removed when the two user.js are the same, and cleaning the
-//    result again removes nothing more.
+//  - nothing is removed when the two user.js are the same, and planning the
+//    same change on the result removes nothing more;
+//  - nothing is given back (there is no record to give back from).
 
 #include <cstdint>
 #include <string>
@@ -28,6 +31,22 @@ std::string_view NextPart(std::string_view& text) {
     const std::string_view part = text.substr(0, nul);
     text = nul == std::string_view::npos ? std::string_view() : text.substr(nul + 1);
     return part;
+}
+
+struct Cleanup {
+    std::string bytes;
+    std::vector<std::string> removedLines;
+    bool rewritten = false;
+};
+
+Cleanup Plan(std::string_view stored, std::string_view oldUserJs, std::string_view newUserJs) {
+    PrefsJsInput prefsJs;
+    prefsJs.state = PrefsJsInput::State::kReadable;
+    prefsJs.text = stored;
+    prefsJs.changeable = true;
+    const PrefsJsChange change = PlanPrefsJsChange(oldUserJs, newUserJs, prefsJs, {});
+    ZEPHRIX_FUZZ_CHECK(change.restoredLines.empty());
+    return {ApplyTextEdits(stored, change.edits), change.removedLines, !change.edits.empty()};
 }
 
 struct Applied {
@@ -61,10 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view oldUserJs = NextPart(input);
     const std::string_view newUserJs = input;
 
-    const PrefsJsCleanup cleanup = CleanPrefsJs(stored, oldUserJs, newUserJs);
-    const PrefsJsCleanup expected = fuzz::reference::Clean(stored, oldUserJs, newUserJs);
+    const Cleanup cleanup = Plan(stored, oldUserJs, newUserJs);
+    const fuzz::reference::Cleanup expected = fuzz::reference::Clean(stored, oldUserJs, newUserJs);
     ZEPHRIX_FUZZ_CHECK(cleanup.removedLines == expected.removedLines);
     ZEPHRIX_FUZZ_CHECK(cleanup.bytes == expected.bytes);
+    ZEPHRIX_FUZZ_CHECK(cleanup.rewritten == !cleanup.removedLines.empty());
 
     // Each statement of the old prefs.js is either on a removed line, which
     // held it alone, or read the same from the new one.
@@ -87,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ZEPHRIX_FUZZ_CHECK(removed == cleanup.removedLines.size() && kept == after.size());
     ZEPHRIX_FUZZ_CHECK(beforeToTheEnd == afterToTheEnd);
-    if (oldUserJs == newUserJs) ZEPHRIX_FUZZ_CHECK(!cleanup.Changed() && cleanup.bytes == stored);
-    ZEPHRIX_FUZZ_CHECK(!CleanPrefsJs(cleanup.bytes, oldUserJs, newUserJs).Changed());
+    if (oldUserJs == newUserJs) ZEPHRIX_FUZZ_CHECK(!cleanup.rewritten && cleanup.bytes == stored);
+    ZEPHRIX_FUZZ_CHECK(!Plan(cleanup.bytes, oldUserJs, newUserJs).rewritten);
     return 0;
 }

@@ -3,8 +3,9 @@
 // A second, deliberately plain reading of prefs.js and user.js, written
 // apart from optimizer/preference_statements.cpp from the same rules (see
 // the header of optimizer/preference_statements.h), and the clean-up of
-// prefs.js on top of it. The fuzz target checks that the program's
-// CleanPrefsJs takes out exactly the lines this one does. Speed
+// prefs.js by the value-matched rule on top of it. The fuzz target checks
+// that the program's plan of a change (PlanPrefsJsChange, with no record)
+// takes out exactly the lines this one does. Speed
 // does not matter here; plainness does: code points are decoded into a
 // u32string, lines are cut first and looked up by position.
 
@@ -367,9 +368,14 @@ inline bool OnlyCommentsAfter(std::string_view rest) {
     return true;
 }
 
-inline PrefsJsCleanup Clean(std::string_view stored, std::string_view oldUserJs,
-                                      std::string_view newUserJs) {
-    PrefsJsCleanup result;
+// What leaves prefs.js: the new text, and the lines without their line end.
+struct Cleanup {
+    std::string bytes;
+    std::vector<std::string> removedLines;
+};
+
+inline Cleanup Clean(std::string_view stored, std::string_view oldUserJs, std::string_view newUserJs) {
+    Cleanup result;
     const auto before = Given(oldUserJs);
     const auto after = Given(newUserJs);
     std::map<std::string, Kept> leaving;

@@ -53,46 +53,7 @@ OwnPreferencesGiven ReadOwnPreferencesGiven(std::string_view userJs) {
     return given;
 }
 
-// A line without its line end (LF, or CR LF).
-std::string_view WithoutLineEnd(std::string_view line) {
-    if (line.ends_with('\n')) line.remove_suffix(1);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
-}
-
 }  // namespace
-
-PrefsJsCleanup CleanPrefsJs(std::string_view storedPreferences, std::string_view oldUserJs,
-                                                std::string_view newUserJs) {
-    PrefsJsCleanup cleanup;
-    // Name and value of each preference to take back: surely given by the
-    // old user.js, not given by the new one, as far as both can be read.
-    std::map<std::string, PreferenceValue, std::less<>> leaving;
-    const OwnPreferencesGiven before = ReadOwnPreferencesGiven(oldUserJs);
-    const OwnPreferencesGiven after = ReadOwnPreferencesGiven(newUserJs);
-    if (before.readToEnd && after.readToEnd) {
-        for (const auto& [name, value] : before.last) {
-            if (value && !after.last.contains(name)) leaving.emplace(name, *value);
-        }
-    }
-    if (leaving.empty()) {
-        cleanup.bytes.assign(storedPreferences);
-        return cleanup;
-    }
-    std::vector<TextEdit> edits;
-    PreferenceStatementReader reader(storedPreferences);
-    PreferenceStatement statement;
-    while (reader.Next(statement)) {
-        if (!statement.sure || !statement.aloneOnLine) continue;
-        const auto found = leaving.find(statement.name);
-        if (found == leaving.end() || !(found->second == statement.value)) continue;
-        edits.push_back({statement.lines, {}});
-        cleanup.removedLines.emplace_back(WithoutLineEnd(
-            storedPreferences.substr(statement.lines.begin, statement.lines.end - statement.lines.begin)));
-    }
-    cleanup.bytes = ApplyTextEdits(storedPreferences, edits);
-    return cleanup;
-}
 
 std::string PrefsRecordPath(const std::string& userJsPath) {
     const std::size_t cut = userJsPath.find_last_of("/\\");

@@ -25,32 +25,6 @@ std::string PrefsJsPath(const std::string& preferenceFilePath);
 // names and the two markers.
 bool IsOwnPreference(std::string_view name);
 
-// What leaves prefs.js when user.js goes from `oldUserJs` to `newUserJs`.
-struct PrefsJsCleanup {
-    std::string bytes;                      // the new prefs.js
-    std::vector<std::string> removedLines;  // the lines that leave it, without their line end
-    bool Changed() const { return !removedLines.empty(); }
-};
-
-// Removes from `storedPreferences` (the text of prefs.js) the line of each
-// statement that sets a preference that (a) the program writes, (b) the old
-// user.js gave and the new one does not, and (c) prefs.js holds with the
-// value the old user.js gave. Both files are read as Didezuv reads them
-// (PreferenceStatementReader, preference_statements.h): a statement counts only when Didezuv surely
-// applies it, so nothing in a comment and nothing that does not parse
-// counts, values compare as Didezuv keeps them, and the last statement of a
-// name in a user.js is the one that counts (when it is unsure, the name
-// counts as not given by the old user.js and as given by the new one, and
-// so does the part of its name before a NUL in it; a
-// user.js that cannot be read to its end with certainty makes nothing
-// leave). A line leaves only when it holds that one statement and nothing
-// else but blanks and a trailing comment; a line that also holds something
-// else stays, and so does everything Didezuv may not apply. Every other byte
-// is kept as it was: the header, the other lines, their order and their
-// line ends. A line leaves together with its LF.
-PrefsJsCleanup CleanPrefsJs(std::string_view storedPreferences, std::string_view oldUserJs,
-                                                std::string_view newUserJs);
-
 // ---- The record of the user's own values (prefs.def) -----------------------
 //
 // While our user.js gives a preference, Didezuv writes our value over the
@@ -63,8 +37,8 @@ PrefsJsCleanup CleanPrefsJs(std::string_view storedPreferences, std::string_view
 // tweak turned off, a restore): prefs.js's line for it becomes the recorded
 // one, or goes when there was none, whatever value prefs.js holds by then;
 // the entry then leaves the record. A preference with no entry (a profile
-// tuned before the record existed) leaves by the value-matched rule of
-// CleanPrefsJs; while prefs.js is written it is in the record as a
+// tuned before the record existed) leaves by the older, value-matched rule
+// (below); while prefs.js is written it is in the record as a
 // give-back to no line, so that a prefs.js write that fails (user.js is
 // replaced all the same) leaves it pending. Where prefs.js cannot be changed
 // now (Didezuv runs, it cannot be read or cannot be written), the give-backs
@@ -104,6 +78,24 @@ struct PrefsJsChange {
 
 // `oldUserJs` is nullopt when user.js could not be read (nothing is taken
 // for given by it then: every preference the new one gives is taken over).
+//
+// The older, value-matched rule, for a preference without an entry: its line
+// leaves when (a) the program writes it, (b) the old user.js gave it and the
+// new one does not, and (c) prefs.js holds it with the value the old user.js
+// gave. Both files are read as Didezuv reads them (PreferenceStatementReader,
+// preference_statements.h): a statement counts only when Didezuv surely
+// applies it, so nothing in a comment and nothing that does not parse
+// counts, values compare as Didezuv keeps them, and the last statement of a
+// name in a user.js is the one that counts (when it is unsure, the name
+// counts as not given by the old user.js and as given by the new one, and so
+// does the part of its name before a NUL in it; a user.js that cannot be
+// read to its end with certainty makes nothing leave).
+//
+// Whatever the rule, a line leaves (or is replaced) only when it holds that
+// one statement and nothing else but blanks and a trailing comment; a line
+// that also holds something else stays, and so does everything Didezuv may
+// not apply. Every other byte is kept as it was: the header, the other
+// lines, their order and their line ends. A line leaves together with its LF.
 PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::string_view newUserJs,
                                 const PrefsJsInput& prefsJs, const PrefsRecord& record);
 

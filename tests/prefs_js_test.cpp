@@ -45,6 +45,24 @@ std::string Without(std::string text, const std::string& line) {
     return text;
 }
 
+// What leaves prefs.js by the value-matched rule: a change planned with no
+// record, on a prefs.js that may be written.
+struct Cleanup {
+    std::string bytes;
+    std::vector<std::string> removedLines;
+    bool rewritten = false;
+};
+
+Cleanup CleanedByValue(const std::string& stored, const std::string& oldUserJs, const std::string& newUserJs) {
+    PrefsJsInput prefsJs;
+    prefsJs.state = PrefsJsInput::State::kReadable;
+    prefsJs.text = stored;
+    prefsJs.changeable = true;
+    const PrefsJsChange change = PlanPrefsJsChange(oldUserJs, newUserJs, prefsJs, {});
+    EXPECT_TRUE(change.restoredLines.empty());
+    return {ApplyTextEdits(stored, change.edits), change.removedLines, !change.edits.empty()};
+}
+
 struct CleanupCase {
     const char* name;
     std::string stored;
@@ -61,12 +79,12 @@ class CleanupTable : public ::testing::TestWithParam<CleanupCase> {};
 // text with exactly those lines (and their LF) cut out.
 TEST_P(CleanupTable, RemovesExactlyTheLinesOfTheTable) {
     const CleanupCase& c = GetParam();
-    const PrefsJsCleanup cleanup = CleanPrefsJs(c.stored, c.oldUserJs, c.newUserJs);
+    const Cleanup cleanup = CleanedByValue(c.stored, c.oldUserJs, c.newUserJs);
     EXPECT_EQ(cleanup.removedLines, c.removed);
     std::string expected = c.stored;
     for (const std::string& line : c.removed) expected = Without(expected, line + "\n");
     EXPECT_EQ(cleanup.bytes, expected);
-    EXPECT_EQ(cleanup.Changed(), !c.removed.empty());
+    EXPECT_EQ(cleanup.rewritten, !c.removed.empty());
 }
 
 const std::string kMaxTextRun = "user_pref(\"content.maxtextrun\", 8191);";
@@ -182,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 // one, as a user might have made it) stays although the name is ours.
 TEST(PrefsJsTest, TheTweakMarkerLineStays) {
     const std::string stored = kHeader + "user_pref(\"didezuv.zephrix.misctweak\", \"1:0:1:0:0:0:65000\");\n";
-    const PrefsJsCleanup cleanup = CleanPrefsJs(stored, kSlowUserJs, "");
+    const Cleanup cleanup = CleanedByValue(stored, kSlowUserJs, "");
     EXPECT_TRUE(cleanup.removedLines.empty());
     EXPECT_EQ(cleanup.bytes, stored);
 }
@@ -207,14 +225,14 @@ TEST(PrefsJsTest, AMalformedFileKeepsEveryByteThatIsNotALineOfOurs) {
     const std::string leaving = kMaxTextRun + "\r\n";
     const std::string tail = kMaxTextRun + " user_pref(\"x\", 1);\n" + "user_pref(\"unclosed, 8191);\n" + kMaxTextRun +
                              "\n" + kMaxTextRun;
-    const PrefsJsCleanup cleanup = CleanPrefsJs(head + leaving + tail, kSlowUserJs, kFastUserJs);
+    const Cleanup cleanup = CleanedByValue(head + leaving + tail, kSlowUserJs, kFastUserJs);
     EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
     EXPECT_EQ(cleanup.bytes, head + tail);
 }
 
 // The last line, without a line end, leaves as well.
 TEST(PrefsJsTest, TheLastLineWithoutALineEndLeaves) {
-    const PrefsJsCleanup cleanup = CleanPrefsJs(kHeader + kMaxTextRun, kSlowUserJs, kFastUserJs);
+    const Cleanup cleanup = CleanedByValue(kHeader + kMaxTextRun, kSlowUserJs, kFastUserJs);
     EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
     EXPECT_EQ(cleanup.bytes, kHeader);
 }
@@ -228,7 +246,7 @@ TEST(PrefsJsTest, AHugeFileLosesOnlyTheLineOfOurs) {
                 "\\\"\");\n";
     }
     const std::string stored = kHeader + half + kMaxTextRun + "\n" + half;
-    const PrefsJsCleanup cleanup = CleanPrefsJs(stored, kSlowUserJs, kFastUserJs);
+    const Cleanup cleanup = CleanedByValue(stored, kSlowUserJs, kFastUserJs);
     EXPECT_EQ(cleanup.removedLines, std::vector<std::string>{kMaxTextRun});
     EXPECT_TRUE(cleanup.bytes == kHeader + half + half) << "the other lines changed";
 }

@@ -62,3 +62,37 @@ hyperfine -N --warmup 20 --runs 300 --export-markdown "$tree/prefs.md" \
   --prepare "sh -c 'cp $tree/other.js $profile/user.js && rm -f $profile/prefs.js'" \
   -n "without prefs.js" "$zephrix optimize --mode slow --menu 250" >/dev/null
 cat "$tree/prefs.md"
+
+# Instructions counted by callgrind do not depend on the machine's load: the
+# same two runs, Medium to Slow, without prefs.js and with the 60 KB one.
+count() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" optimize --mode slow --menu 250 2>&1 >/dev/null |
+    sed -n 's/.*Collected : *//p'
+}
+counts() {
+  local without with
+  cp "$tree/other.js" "$profile/user.js"; rm -f "$profile/prefs.js"
+  without=$(count "$1")
+  cp "$tree/other.js" "$profile/user.js"; cp "$tree/prefs60k.js" "$profile/prefs.js"
+  with=$(count "$1")
+  echo "| $2 | $without | $with |"
+}
+echo
+echo "| instructions (callgrind) | without prefs.js | with a 60 KB prefs.js |"
+echo "|---|---|---|"
+counts "$zephrix" "this build"
+
+# ZEPHRIX_BENCH_BASELINE names an earlier release's zephrix: it is timed and
+# counted side by side with this build, on the same profile.
+baseline=${ZEPHRIX_BENCH_BASELINE:-}
+if [ -n "$baseline" ]; then
+  counts "$baseline" "baseline"
+  echo
+  echo "== this build against the baseline, Medium to Slow, no prefs.js"
+  rm -f "$profile/prefs.js"
+  hyperfine -N --warmup 20 --runs 300 --prepare "cp $tree/other.js $profile/user.js" --export-markdown "$tree/baseline.md" \
+    -n "this build" "$zephrix optimize --mode slow --menu 250" \
+    -n "baseline" "$baseline optimize --mode slow --menu 250" \
+    -n "cp" "cp $tree/source.js $tree/copy.js" >/dev/null
+  cat "$tree/baseline.md"
+fi

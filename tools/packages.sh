@@ -35,7 +35,7 @@ table=(
   "msi|wixl msitools|making and checking the Windows Installer package"
   "pictures|imagemagick|cutting and comparing screenshots"
   "browser|chromium @fonts|the picture of the help page"
-  "bench|libbenchmark-dev hyperfine time|the benchmarks"
+  "bench|libbenchmark-dev hyperfine time valgrind|the benchmarks, and valgrind to count their instructions"
 )
 
 declare -A members purpose
