@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <utility>
 
 #include "optimizer/preference_catalog.h"
 #include "optimizer/preference_format.h"
@@ -232,11 +233,13 @@ PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::
 
     const bool canEdit = readable && prefs.changeable;
     std::vector<TextEdit> edits;
+    // The lines that leave, with where they stand: told in the file's order.
+    std::vector<std::pair<std::size_t, std::string_view>> removed;
     const auto removeLine = [&](TextRange range) {
         edits.push_back({range, {}});
         std::string_view line = Slice(prefs.text, range);
         line.remove_suffix(LineEndOf(line).size());
-        change.removedLines.emplace_back(line);
+        removed.emplace_back(range.begin, line);
     };
     std::string appended;
     // Give-backs: a recorded preference our user.js no longer gives.
@@ -263,7 +266,7 @@ PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::
                 std::string_view old = Slice(prefs.text, lines[0].lines);
                 const std::string_view end = LineEndOf(old);
                 old.remove_suffix(end.size());
-                change.removedLines.emplace_back(old);
+                removed.emplace_back(lines[0].lines.begin, old);
                 edits.push_back({lines[0].lines, *line + std::string(end)});
                 change.restoredLines.push_back(*line);
             } else {
@@ -316,6 +319,8 @@ PrefsJsChange PlanPrefsJsChange(std::optional<std::string_view> oldUserJs, std::
     std::sort(edits.begin(), edits.end(),
               [](const TextEdit& a, const TextEdit& b) { return a.range.begin < b.range.begin; });
     change.edits = std::move(edits);
+    std::sort(removed.begin(), removed.end());
+    for (const auto& [at, line] : removed) change.removedLines.emplace_back(line);
     return change;
 }
 

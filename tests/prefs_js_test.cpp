@@ -106,6 +106,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {"user_pref(\"browser.blink_allowed\", true);", "user_pref(\"content.interrupt.parsing\", true);",
                      "user_pref(\"content.max.tokenizing.time\", 3000000);", kMaxTextRun, kSpeedMarker2,
                      "user_pref(\"network.http.max-connections\", 32);", "user_pref(\"ui.submenuDelay\", 65000);"}},
+        // Told in the file's order, whatever the order of their names (a
+        // prefs.js of the user's own hand need not be sorted).
+        CleanupCase{"LinesLeaveInTheFilesOrder",
+                    kHeader + "user_pref(\"ui.submenuDelay\", 65000);\n" + kMaxTextRun + "\n", kSlowUserJs, "",
+                    {"user_pref(\"ui.submenuDelay\", 65000);", kMaxTextRun}},
         // (c) fails: the user set another value in Didezuv itself.
         CleanupCase{"AValueTheUserChangedStays",
                     kHeader + "user_pref(\"content.maxtextrun\", 4096);\n", kSlowUserJs, kFastUserJs, {}},
