@@ -11,11 +11,6 @@
 
 namespace zephrix {
 
-std::string PrefsJsPath(const std::string& preferenceFilePath) {
-    const std::size_t cut = preferenceFilePath.find_last_of("/\\");
-    return (cut == std::string::npos ? std::string() : preferenceFilePath.substr(0, cut + 1)) + "prefs.js";
-}
-
 bool IsOwnPreference(std::string_view name) {
     if (name == kSpeedModeKey || name == kTweakMarkerKey) return true;
     for (const PreferenceInfo& info : PreferenceCatalog()) {
@@ -55,11 +50,6 @@ OwnPreferencesGiven ReadOwnPreferencesGiven(std::string_view userJs) {
 }
 
 }  // namespace
-
-std::string PrefsRecordPath(const std::string& userJsPath) {
-    const std::size_t cut = userJsPath.find_last_of("/\\");
-    return (cut == std::string::npos ? std::string() : userJsPath.substr(0, cut + 1)) + "prefs.def";
-}
 
 namespace {
 

@@ -18,9 +18,6 @@
 
 namespace zephrix {
 
-// prefs.js in the profile folder of the preference file at `preferenceFilePath`.
-std::string PrefsJsPath(const std::string& preferenceFilePath);
-
 // Whether the program itself writes a preference of this name: the catalog's
 // names and the two markers.
 bool IsOwnPreference(std::string_view name);
@@ -43,9 +40,6 @@ bool IsOwnPreference(std::string_view name);
 // replaced all the same) leaves it pending. Where prefs.js cannot be changed
 // now (Didezuv runs, it cannot be read or cannot be written), the give-backs
 // stay pending in the record and are done by the next run that can.
-
-// prefs.def in the profile folder of the user.js at `userJsPath`.
-std::string PrefsRecordPath(const std::string& userJsPath);
 
 // Each of our preferences that our user.js took over: the statement prefs.js
 // held for it then (`user_pref("name", value);`), or none.

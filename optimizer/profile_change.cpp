@@ -135,8 +135,17 @@ Failure PlanKeep(const ProfileSnapshot& snapshot, const ChangeRequest& request, 
 
 }  // namespace
 
+namespace {
+
+// The file `name` in `folder`.
+std::string InFolder(const std::string& folder, const std::string& name) {
+    return folder.ends_with(platform::kSeparator) ? folder + name : folder + platform::kSeparator + name;
+}
+
+}  // namespace
+
 std::string KeptUserJsPath(const ProfileFiles& files, const std::string& stamp) {
-    return files.folder + platform::kSeparator + "user.js.kept-" + stamp;
+    return InFolder(files.folder, "user.js.kept-" + stamp);
 }
 
 std::string KeepStamp(std::chrono::system_clock::time_point when) {
@@ -162,8 +171,8 @@ ProfileFiles ProfileFilesOf(const std::string& userJsPath) {
     files.folder = FolderOfFile(userJsPath);
     files.userJs = userJsPath;
     files.userDef = UserDefPath(userJsPath);
-    files.prefsJs = PrefsJsPath(userJsPath);
-    files.prefsDef = PrefsRecordPath(userJsPath);
+    files.prefsJs = InFolder(files.folder, "prefs.js");
+    files.prefsDef = InFolder(files.folder, "prefs.def");
     return files;
 }
 

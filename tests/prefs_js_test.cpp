@@ -256,11 +256,5 @@ TEST(PrefsJsTest, AHugeFileLosesOnlyTheLineOfOurs) {
     EXPECT_TRUE(cleanup.bytes == kHeader + half + half) << "the other lines changed";
 }
 
-TEST(PrefsJsTest, PrefsJsLiesBesideUserJs) {
-    EXPECT_EQ(PrefsJsPath("/home/a/.mozilla/didezuv/x.default/user.js"),
-              "/home/a/.mozilla/didezuv/x.default/prefs.js");
-    EXPECT_EQ(PrefsJsPath("C:\\Users\\a\\x.default\\user.js"), "C:\\Users\\a\\x.default\\prefs.js");
-}
-
 }  // namespace
 }  // namespace zephrix

@@ -264,6 +264,41 @@ TEST_F(ProfileChangeTest, AStaleLockBlocksNothingAndNoLockFileIsMade) {
     EXPECT_TRUE(next.Held());
 }
 
+// Every file of a profile lies in the folder of user.js, cut at the last
+// separator of the system: on POSIX a backslash is a byte of a folder's name.
+TEST(ProfileFilesTest, EachFileLiesInTheFolderOfUserJs) {
+    struct Case {
+        std::string userJs, folder, userDef, prefsJs, prefsDef, kept;
+    };
+#ifdef _WIN32
+    const Case cases[] = {
+        {"C:\\Users\\a\\x.default\\user.js", "C:\\Users\\a\\x.default", "C:\\Users\\a\\x.default\\user.def",
+         "C:\\Users\\a\\x.default\\prefs.js", "C:\\Users\\a\\x.default\\prefs.def",
+         "C:\\Users\\a\\x.default\\user.js.kept-S"},
+        {"C:/Users/a/x.default/user.js", "C:/Users/a/x.default", "C:/Users/a/x.default/user.def",
+         "C:/Users/a/x.default\\prefs.js", "C:/Users/a/x.default\\prefs.def", "C:/Users/a/x.default\\user.js.kept-S"},
+    };
+#else
+    const Case cases[] = {
+        {"/home/a/x.default/user.js", "/home/a/x.default", "/home/a/x.default/user.def", "/home/a/x.default/prefs.js",
+         "/home/a/x.default/prefs.def", "/home/a/x.default/user.js.kept-S"},
+        {"/home/a/back\\slash/user.js", "/home/a/back\\slash", "/home/a/back\\slash/user.def",
+         "/home/a/back\\slash/prefs.js", "/home/a/back\\slash/prefs.def", "/home/a/back\\slash/user.js.kept-S"},
+        {"/user.js", "/", "/user.def", "/prefs.js", "/prefs.def", "/user.js.kept-S"},
+    };
+#endif
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userJs);
+        const ProfileFiles files = ProfileFilesOf(c.userJs);
+        EXPECT_EQ(files.folder, c.folder);
+        EXPECT_EQ(files.userJs, c.userJs);
+        EXPECT_EQ(files.userDef, c.userDef);
+        EXPECT_EQ(files.prefsJs, c.prefsJs);
+        EXPECT_EQ(files.prefsDef, c.prefsDef);
+        EXPECT_EQ(KeptUserJsPath(files, "S"), c.kept);
+    }
+}
+
 // A profile that profiles.ini records with IsRelative=0 lies at its Path as
 // it stands; with IsRelative missing or 1 the Path is inside the Didezuv folder.
 TEST(ProfileLocatorTest, AProfileRecordedWithItsWholePathIsFoundThere) {
